@@ -1,0 +1,203 @@
+#include "data/database.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include "data/schema.h"
+
+namespace cabdesk {
+
+Database::Database(const QString& connection_name) : name_(connection_name) {}
+
+Database::~Database() { Close(); }
+
+QSqlDatabase Database::Connection() const { return QSqlDatabase::database(name_, false); }
+
+bool Database::IsOpen() const {
+  return QSqlDatabase::contains(name_) && Connection().isOpen();
+}
+
+void Database::Close() {
+  if (!QSqlDatabase::contains(name_)) return;
+  {
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    if (db.isOpen()) db.close();
+  }
+  QSqlDatabase::removeDatabase(name_);
+  path_.clear();
+  depth_ = 0;
+}
+
+static bool LooksLocked(const QSqlError& e) {
+  const QString t = e.text().toLower();
+  return t.contains(QLatin1String("locked")) || t.contains(QLatin1String("busy"));
+}
+
+static bool LooksReadOnly(const QSqlError& e) {
+  const QString t = e.text().toLower();
+  return t.contains(QLatin1String("readonly")) || t.contains(QLatin1String("read-only")) ||
+         t.contains(QLatin1String("unable to open")) || t.contains(QLatin1String("permission"));
+}
+
+OpenResult Database::Open(const QString& file_path, QString* detail) {
+  Close();
+  const QFileInfo info(file_path);
+  if (!info.exists() || !info.isFile()) return OpenResult::kMissing;
+
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db.setDatabaseName(file_path);
+    // No waiting on a busy file: another copy of the program holds it for the whole run.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    if (!db.open()) {
+      if (detail) *detail = db.lastError().text();
+      const bool ro = LooksReadOnly(db.lastError());
+      Close();
+      return ro ? OpenResult::kUnwritable : OpenResult::kDamaged;
+    }
+  }
+  path_ = file_path;
+  QSqlDatabase db = Connection();
+  QSqlQuery q(db);
+  // Read-only check first: nothing is written to a file that is not one of ours.
+  if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
+    const QSqlError err = q.lastError();
+    if (detail) *detail = err.text();
+    q = QSqlQuery();
+    Close();
+    return LooksLocked(err) ? OpenResult::kLocked : OpenResult::kDamaged;
+  }
+  QStringList tables;
+  while (q.next()) tables << q.value(0).toString().toLower();
+  q.finish();
+  for (const QString& t : schema::TableNames()) {
+    if (!tables.contains(t.toLower())) {
+      if (detail) *detail = QStringLiteral("missing table %1").arg(t);
+      q = QSqlQuery();
+      Close();
+      return OpenResult::kDamaged;
+    }
+  }
+  // Hold the file exclusively from now on: the lock taken by the first write stays until close.
+  const char* const pragmas[] = {"PRAGMA locking_mode=EXCLUSIVE", "PRAGMA journal_mode=DELETE",
+                                 "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"};
+  for (const char* p : pragmas) q.exec(QString::fromLatin1(p));
+  if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE")) || !q.exec(QStringLiteral("COMMIT"))) {
+    const QSqlError err = q.lastError();
+    if (detail) *detail = err.text();
+    q = QSqlQuery();
+    Close();
+    if (LooksLocked(err)) return OpenResult::kLocked;
+    return LooksReadOnly(err) ? OpenResult::kUnwritable : OpenResult::kDamaged;
+  }
+  // A truncated file can pass the table list; an integrity check catches most of it.
+  if (!q.exec(QStringLiteral("PRAGMA quick_check(1)")) || !q.next() ||
+      q.value(0).toString() != QLatin1String("ok")) {
+    if (detail) *detail = q.lastError().text();
+    q = QSqlQuery();
+    Close();
+    return OpenResult::kDamaged;
+  }
+  return OpenResult::kOk;
+}
+
+OpenResult Database::Create(const QString& file_path, QString* detail) {
+  Close();
+  if (QFileInfo::exists(file_path)) {
+    if (detail) *detail = QStringLiteral("file exists");
+    return OpenResult::kUnwritable;
+  }
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db.setDatabaseName(file_path);
+    if (!db.open()) {
+      if (detail) *detail = db.lastError().text();
+      Close();
+      return OpenResult::kUnwritable;
+    }
+  }
+  path_ = file_path;
+  try {
+    Transaction t(*this);
+    schema::CreateTables(*this);
+    t.Commit();
+  } catch (const DbError& e) {
+    if (detail) *detail = QString::fromStdString(e.what());
+    Close();
+    QFile::remove(file_path);
+    return OpenResult::kUnwritable;
+  }
+  Close();
+  return Open(file_path, detail);
+}
+
+QSqlQuery Database::Run(const QString& sql, const Binds& binds) const {
+  if (!IsOpen()) throw DbError(QStringLiteral("database is not open"));
+  QSqlQuery q(Connection());
+  q.setForwardOnly(true);
+  if (!q.prepare(sql)) {
+    throw DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), sql));
+  }
+  for (const auto& [name, value] : binds) q.bindValue(name, value);
+  if (!q.exec()) {
+    throw DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), sql));
+  }
+  return q;
+}
+
+QVariant Database::Scalar(const QString& sql, const Binds& binds) const {
+  QSqlQuery q = Run(sql, binds);
+  QVariant v;
+  if (q.next()) v = q.value(0);
+  q.finish();
+  return v;
+}
+
+bool Database::Exists(const QString& sql, const Binds& binds) const {
+  QSqlQuery q = Run(sql, binds);
+  const bool any = q.next();
+  q.finish();
+  return any;
+}
+
+void Database::Begin() {
+  if (depth_ == 0) {
+    Run(QStringLiteral("BEGIN IMMEDIATE"));
+  } else {
+    Run(QStringLiteral("SAVEPOINT sp%1").arg(depth_));
+  }
+  ++depth_;
+}
+
+void Database::Commit() {
+  if (depth_ <= 0) throw DbError(QStringLiteral("commit without a transaction"));
+  --depth_;
+  if (depth_ == 0) {
+    try {
+      Run(QStringLiteral("COMMIT"));
+    } catch (...) {
+      // A failed COMMIT leaves SQLite's transaction open: roll it back so nothing half-written
+      // stays pending, then report the failure.
+      QSqlQuery q(Connection());
+      q.exec(QStringLiteral("ROLLBACK"));
+      throw;
+    }
+  } else {
+    Run(QStringLiteral("RELEASE sp%1").arg(depth_));
+  }
+}
+
+void Database::Rollback() {
+  if (depth_ <= 0) return;
+  --depth_;
+  QSqlQuery q(Connection());
+  if (depth_ == 0) {
+    q.exec(QStringLiteral("ROLLBACK"));
+  } else {
+    q.exec(QStringLiteral("ROLLBACK TO sp%1").arg(depth_));
+    q.exec(QStringLiteral("RELEASE sp%1").arg(depth_));
+  }
+}
+
+}  // namespace cabdesk

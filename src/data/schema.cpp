@@ -1,0 +1,143 @@
+#include "data/schema.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "data/database.h"
+
+namespace cabdesk::schema {
+
+const QStringList& TableNames() {
+  static const QStringList names = {
+      QStringLiteral("System"),   QStringLiteral("Target"),  QStringLiteral("Customer"), QStringLiteral("R_AS"),
+      QStringLiteral("NobatSh"),  QStringLiteral("DateKomo"), QStringLiteral("KarRozA"),  QStringLiteral("Service"),
+      QStringLiteral("InputC"),   QStringLiteral("OutPutC"), QStringLiteral("GMR"),      QStringLiteral("GMR_Temp"),
+      QStringLiteral("Log"),      QStringLiteral("Arshive"), QStringLiteral("Morakhasi")};
+  return names;
+}
+
+// Types follow how the program compares: numbers it compares as numbers are INTEGER/NUMERIC,
+// codes, telephone numbers, dates, times and words are TEXT.
+static const char* const kCreate[] = {
+    R"(CREATE TABLE System (R INTEGER, UserName TEXT COLLATE NOCASE, PassWord TEXT, Type TEXT, MG TEXT))",
+    R"(CREATE TABLE Target (Code INTEGER, Source TEXT, Target TEXT, Price NUMERIC))",
+    R"(CREATE TABLE Customer (R INTEGER, Code TEXT, Name TEXT, Family TEXT, Tel TEXT, Tel2 TEXT,
+        Tel3 TEXT, Tel4 TEXT, Tel5 TEXT, Address TEXT, TarekhE TEXT, MB INTEGER DEFAULT 0))",
+    R"(CREATE TABLE R_AS (R INTEGER, Code TEXT, Name TEXT, Family TEXT, NP TEXT, Sh_Sh TEXT, Type TEXT,
+        Color TEXT, Number_M TEXT, Number_G TEXT, Tel TEXT, Tel2 TEXT, Address TEXT, Num_B TEXT, TP_B TEXT,
+        TarekhH TEXT, Vazeat TEXT, Temp INTEGER DEFAULT 0, T1 TEXT, T2 TEXT, Komo NUMERIC DEFAULT 0, Malek TEXT))",
+    R"(CREATE TABLE NobatSh (R INTEGER, Nobat TEXT, Code TEXT, NF TEXT))",
+    R"(CREATE TABLE DateKomo (R INTEGER, Name TEXT, Date1 TEXT, Date2 TEXT, MK TEXT, GK TEXT, Date3 TEXT,
+        Timetsv TEXT, P_beR TEXT, D_asR TEXT))",
+    R"(CREATE TABLE KarRozA (RR INTEGER, R INTEGER, Tarekh TEXT, TK INTEGER, Sal INTEGER, Mah INTEGER,
+        Roz INTEGER, Timeo TEXT, TimeI TEXT, TarekhI TEXT, DTO TEXT, TMO TEXT, DTI TEXT, TMI TEXT, TKS TEXT,
+        TKM INTEGER, Code_M INTEGER, NF_M TEXT, Family TEXT, Tel TEXT, Address TEXT, Address2 TEXT, Target TEXT,
+        PriceM TEXT, TimeT TEXT, PriceT TEXT, et TEXT, B TEXT, MB TEXT, Price NUMERIC, DKomo TEXT,
+        Komo NUMERIC, Code_R TEXT, NF_R TEXT, NF_RD TEXT, TelR TEXT, Type TEXT, Color TEXT, Number_M TEXT,
+        Pardakht TEXT, Tas INTEGER DEFAULT 0, SM INTEGER))",
+    R"(CREATE TABLE Service ("1" NUMERIC, "2" NUMERIC, "3" NUMERIC, "4" NUMERIC, "5" NUMERIC, "6" NUMERIC,
+        "7" NUMERIC, "8" NUMERIC, "9" NUMERIC, "10" NUMERIC, "11" NUMERIC, "14" NUMERIC, "15" NUMERIC,
+        "16" NUMERIC, "17" NUMERIC, "18" NUMERIC, "19" NUMERIC, "20" NUMERIC, "21" NUMERIC, CC NUMERIC,
+        CompanyName TEXT, Tel TEXT, Address TEXT))",
+    R"(CREATE TABLE InputC (R INTEGER, Nobat TEXT, Code TEXT, NF TEXT, Vazeat TEXT, Sh TEXT))",
+    R"(CREATE TABLE OutPutC (R INTEGER, Nobat TEXT, Code TEXT, NF TEXT, Vazeat TEXT, Sh TEXT))",
+    R"(CREATE TABLE GMR (Sal INTEGER, Mah TEXT, GM TEXT, GR TEXT, BGM TEXT, KM TEXT, TM TEXT, TSM TEXT,
+        TKM TEXT, BGR TEXT, KR TEXT, TR TEXT, TSR TEXT, TKR TEXT))",
+    R"(CREATE TABLE GMR_Temp (R INTEGER, Name TEXT, Code TEXT))",
+    R"(CREATE TABLE Log (R INTEGER, Line INTEGER, CodeT TEXT, DateT TEXT, TimeT TEXT, TelT TEXT, NameT TEXT,
+        FamilyT TEXT, AddT TEXT))",
+    R"(CREATE TABLE Arshive (R INTEGER, Line INTEGER, CodeT TEXT, DateT TEXT, TimeT TEXT, TelT TEXT,
+        NameT TEXT, FamilyT TEXT, AddT TEXT))",
+    R"(CREATE TABLE Morakhasi (Code INTEGER, Name TEXT, Family TEXT, "DO" TEXT, DOI INTEGER, "TO" TEXT,
+        DI TEXT, DII INTEGER DEFAULT 0, TI TEXT, TimeK TEXT, VZ TEXT))",
+};
+
+// Indexes for the lookups on hot paths. IF NOT EXISTS: they are also our migration 1.
+static const char* const kIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS ix_customer_tel ON Customer(Tel)",
+    "CREATE INDEX IF NOT EXISTS ix_customer_tel2 ON Customer(Tel2)",
+    "CREATE INDEX IF NOT EXISTS ix_customer_tel3 ON Customer(Tel3)",
+    "CREATE INDEX IF NOT EXISTS ix_customer_tel4 ON Customer(Tel4)",
+    "CREATE INDEX IF NOT EXISTS ix_customer_tel5 ON Customer(Tel5)",
+    "CREATE INDEX IF NOT EXISTS ix_customer_code ON Customer(Code)",
+    "CREATE INDEX IF NOT EXISTS ix_customer_r ON Customer(R)",
+    "CREATE INDEX IF NOT EXISTS ix_driver_code ON R_AS(Code)",
+    "CREATE INDEX IF NOT EXISTS ix_driver_r ON R_AS(R)",
+    "CREATE INDEX IF NOT EXISTS ix_service_driver ON KarRozA(Code_R, Tas)",
+    "CREATE INDEX IF NOT EXISTS ix_service_customer ON KarRozA(Code_M)",
+    "CREATE INDEX IF NOT EXISTS ix_service_date ON KarRozA(Tarekh)",
+    "CREATE INDEX IF NOT EXISTS ix_service_ymd ON KarRozA(Sal, Mah, Roz)",
+    "CREATE INDEX IF NOT EXISTS ix_service_rr ON KarRozA(RR)",
+    "CREATE INDEX IF NOT EXISTS ix_log_date ON Log(DateT)",
+    "CREATE INDEX IF NOT EXISTS ix_archive_date ON Arshive(DateT)",
+    "CREATE INDEX IF NOT EXISTS ix_inputc_code ON InputC(Code)",
+    "CREATE INDEX IF NOT EXISTS ix_inputc_r ON InputC(R)",
+    "CREATE INDEX IF NOT EXISTS ix_outputc_code ON OutPutC(Code)",
+    "CREATE INDEX IF NOT EXISTS ix_outputc_r ON OutPutC(R)",
+};
+
+void CreateTables(Database& db) {
+  for (const char* sql : kCreate) db.Run(QString::fromUtf8(sql));
+  for (const char* sql : kIndexes) db.Run(QString::fromUtf8(sql));
+  db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
+}
+
+static bool HasColumn(Database& db, const QString& table, const QString& column) {
+  QSqlQuery q = db.Run(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+  while (q.next()) {
+    if (q.value(1).toString().compare(column, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+void UpgradeSchema(Database& db) {
+  // The documented upgrade: each column added when it is missing; a failing step is ignored.
+  struct Add {
+    const char* table;
+    const char* column;
+    const char* type;
+  };
+  static const Add kAdds[] = {{"KarRozA", "TMO", "TEXT"}, {"KarRozA", "DTO", "TEXT"}, {"KarRozA", "DTI", "TEXT"},
+                              {"KarRozA", "TMI", "TEXT"}, {"KarRozA", "TKM", "INTEGER"}, {"KarRozA", "TKS", "TEXT"},
+                              {"Customer", "Tel3", "TEXT"}, {"Customer", "Tel4", "TEXT"}, {"Customer", "Tel5", "TEXT"}};
+  for (const Add& a : kAdds) {
+    try {
+      const QString table = QString::fromLatin1(a.table);
+      const QString column = QString::fromLatin1(a.column);
+      if (!HasColumn(db, table, column)) {
+        db.Run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, QString::fromLatin1(a.type)));
+      }
+    } catch (const DbError&) {
+    }
+  }
+  // Our own numbered migrations, all or nothing.
+  const int version = db.Scalar(QStringLiteral("PRAGMA user_version")).toInt();
+  if (version >= kSchemaVersion) return;
+  Transaction t(db);
+  if (version < 1) {
+    for (const char* sql : kIndexes) db.Run(QString::fromUtf8(sql));
+  }
+  db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
+  t.Commit();
+}
+
+void ClearNewYearTables(Database& db) {
+  static const char* const kStatements[] = {
+      "Update R_AS Set Temp='0',Komo='0',Vazeat='غايب'",
+      "Update Customer Set Mb='0'",
+      "delete from KarRozA",
+      "delete from DateKomo",
+      "delete from GMR",
+      "delete from GMR_Temp",
+      "delete from InputC",
+      "delete from OutPutC",
+      "delete from NobatSh",
+      "delete from Log",
+      "delete from Arshive",
+  };
+  Transaction t(db);
+  for (const char* sql : kStatements) db.Run(QString::fromUtf8(sql));
+  t.Commit();
+}
+
+}  // namespace cabdesk::schema

@@ -1,0 +1,85 @@
+#include "data/yearly_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "data/database.h"
+#include "data/schema.h"
+
+namespace cabdesk {
+
+QString YearFilePath(const QString& folder, int year) {
+  return folder + QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')) + QStringLiteral(".sqlite");
+}
+
+QString YearFileFromBase(const QString& base_path) { return base_path + QStringLiteral(".sqlite"); }
+
+QString FindSourceYearFile(const QString& folder, int year) {
+  for (int k = 1; k <= 200; ++k) {
+    const QString p = YearFilePath(folder, year - k);
+    if (QFileInfo::exists(p)) return p;
+  }
+  for (int k = 1; k <= 200; ++k) {
+    const QString p = YearFilePath(folder, year + k);
+    if (QFileInfo::exists(p)) return p;
+  }
+  return {};
+}
+
+bool FolderHoldsYearFiles(const QString& folder) {
+  const QDir dir(folder);
+  if (!dir.exists()) return false;
+  const QStringList files = dir.entryList({QStringLiteral("[0-9][0-9][0-9][0-9].sqlite")}, QDir::Files);
+  return !files.isEmpty();
+}
+
+NewYearResult CreateNewYearFile(Database& db, const QString& folder, int year, QString* detail) {
+  const QString source = FindSourceYearFile(folder, year);
+  if (source.isEmpty()) return NewYearResult::kNoSource;
+  const QString target = YearFilePath(folder, year);
+  const QString temp = target + QStringLiteral(".new");
+  QFile::remove(temp);
+  if (!QFile::copy(source, temp)) {
+    if (detail) *detail = QStringLiteral("cannot copy %1").arg(source);
+    return NewYearResult::kFailed;
+  }
+  QFile(temp).setPermissions(QFile(temp).permissions() | QFileDevice::WriteOwner);
+  db.Close();
+  // Open the copy under its temporary name (Database::Open wants the real tables).
+  const OpenResult opened = db.Open(temp, detail);
+  if (opened != OpenResult::kOk) {
+    db.Close();
+    QFile::remove(temp);
+    return NewYearResult::kFailed;
+  }
+  try {
+    OpenDatabaseTables(db);
+    schema::ClearNewYearTables(db);
+  } catch (const DbError& e) {
+    if (detail) *detail = QString::fromStdString(e.what());
+    db.Close();
+    QFile::remove(temp);
+    return NewYearResult::kFailed;
+  }
+  db.Close();
+  if (QFileInfo::exists(target) && !QFile::remove(target)) {
+    QFile::remove(temp);
+    return NewYearResult::kFailed;
+  }
+  if (!QFile::rename(temp, target)) {
+    QFile::remove(temp);
+    return NewYearResult::kFailed;
+  }
+  return NewYearResult::kCreated;
+}
+
+void OpenDatabaseTables(Database& db) {
+  schema::UpgradeSchema(db);
+  for (const QString& table : schema::TableNames()) {
+    // Reading one row of each table proves it can be opened.
+    db.Run(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(table)).finish();
+  }
+}
+
+}  // namespace cabdesk

@@ -1,0 +1,62 @@
+// Program-wide values shared by every window: the working date, where the database lives, who
+// is signed in with which rights, and copies of a few settings. One object, created at start-up
+// and passed to windows and operations; there are no globals.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace cabdesk {
+
+// The twelve positions of a user's permission string, 1-based as stored.
+enum class Permission {
+  kDailyServices = 1,   // "سرويس روزانه": daily services, end of service, call list registration
+  kAccounts = 2,        // "حسابرسي"
+  kReports = 3,         // "گزارشات"
+  kCharts = 4,          // "نمودار"
+  kAgencySettings = 5,  // "تنظيمات آژانس"
+  kDestinations = 6,    // " تنظيم مشخصات مقصد"
+  kDrivers = 7,         // "تنظيم مشخصات رانندگان"
+  kTurnsAndLeave = 8,   // "نوبت رانندگان ومرخصي"
+  kBackup = 9,          // "پشتيبانگيري و بازيابي": backup window on exit
+  kCustomers = 10,      // "تنظيم مشخصات مشتري"
+  kUninsured = 11,      // "رانندگان بدون بيمه"
+  kAwards = 12,         // "قرعه كشي"
+};
+
+struct Permissions {
+  // std::nullopt: the position was neither "1" nor "2" and leaves its controls as they were.
+  std::array<std::optional<bool>, 12> allowed{};
+  std::optional<bool> Get(Permission p) const { return allowed[static_cast<int>(p) - 1]; }
+};
+
+struct ProgramState {
+  QString work_date;           // WorkDate, 'yyyy/mm/dd'
+  QString start_date;          // StartDate
+  QString database_folder;     // DatabaseFolder, with trailing separator
+  QString database_base_path;  // DatabaseBasePath: folder + year, no extension
+  QString program_data_folder; // ProgramDataFolder, with trailing separator
+  QString current_user_name;   // CurrentUserName, as typed at login
+  int current_user_type = -1;  // CurrentUserType: 0 ordinary, 1 administrator
+  bool is_administrator = false;
+  bool backup_on_exit = false;
+  Permissions permissions;     // as last applied
+  int setting2 = 0;            // Setting2: commission on (non-zero) or off
+  int queue_layout = 0;        // QueueLayout: 0 two-part, 1 one-part
+  QString agency_name, agency_tel, agency_address;
+  QString focus_color = QStringLiteral("$5000FFFF");  // FocusColor
+  QString form_color = QStringLiteral("-16777192");   // FormColor
+  bool close_allowed = false;
+  bool new_database_in_progress = false;
+
+  int WorkYear() const { return work_date.left(4).toInt(); }
+  // DatabaseBasePath recomputed from the folder and the working date.
+  void RefreshBasePath() { database_base_path = database_folder + work_date.left(4); }
+};
+
+// ApplyPermissions: the permission string and the current user type to the state. Positions
+// holding "1" allow, "2" deny, anything else (or missing) leaves the earlier value.
+void ApplyPermissions(ProgramState& state, const QString& permission_string);
+
+}  // namespace cabdesk
