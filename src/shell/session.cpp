@@ -1,0 +1,144 @@
+#include "shell/session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "calendar/jalali.h"
+#include "data/database.h"
+#include "data/settings_record.h"
+#include "data/yearly_files.h"
+#include "shell/program_state.h"
+#include "shell/users.h"
+
+namespace cabdesk {
+
+QString DefaultDatabaseFolder() {
+  return WithTrailingSeparator(QDir::homePath() + QStringLiteral("/CabDesk/DataBase"));
+}
+
+QString WithTrailingSeparator(const QString& folder) {
+  QString f = QDir::fromNativeSeparators(folder.trimmed());
+  while (f.endsWith(QLatin1Char('/')) && f.size() > 1) f.chop(1);
+  return f + QLatin1Char('/');
+}
+
+void InitProgramState(ProgramState& state, const QDateTime& now, const QString& path_db, const QString& program_dir) {
+  state.work_date = TodayJalali(now);
+  state.start_date = state.work_date;
+  state.database_folder = path_db.trimmed().isEmpty() ? DefaultDatabaseFolder() : WithTrailingSeparator(path_db);
+  state.RefreshBasePath();
+  state.program_data_folder = WithTrailingSeparator(program_dir) + QStringLiteral("DataBase/");
+  state.focus_color = QStringLiteral("$5000FFFF");
+}
+
+StartupFile InspectDatabaseFolder(const ProgramState& state) {
+  if (QFileInfo::exists(YearFileFromBase(state.database_base_path))) return StartupFile::kPresent;
+  return FolderHoldsYearFiles(state.database_folder) ? StartupFile::kMakeNewYear : StartupFile::kNoDatabase;
+}
+
+bool CreateFirstDatabase(Database& db, const QString& file_path, const QString& admin_name,
+                         const QString& password, QString* detail) {
+  if (admin_name.isEmpty() || password.isEmpty()) return false;
+  QDir().mkpath(QFileInfo(file_path).absolutePath());
+  if (db.Create(file_path, detail) != OpenResult::kOk) return false;
+  try {
+    Transaction t(db);
+    db.Run(QStringLiteral("INSERT INTO Service DEFAULT VALUES"));
+    db.Run(QStringLiteral("Insert Into System (R, UserName, PassWord, Type, MG) Values (1, :P1, :P2, :P3, :P4)"),
+           {{QStringLiteral(":P1"), admin_name},
+            {QStringLiteral(":P2"), HashPassword(password)},
+            {QStringLiteral(":P3"), EncodeField(QStringLiteral("1"))},
+            {QStringLiteral(":P4"), EncodeField(QString(12, QLatin1Char('1')))}});
+    t.Commit();
+    return true;
+  } catch (const DbError& e) {
+    if (detail) *detail = QString::fromStdString(e.what());
+    db.Close();
+    QFile::remove(file_path);
+    return false;
+  }
+}
+
+void ReadLoginSettings(Database& db, ProgramState& state) {
+  try {
+    state.setting2 = static_cast<int>(ReadSettingInt(db, QStringLiteral("2"), 0));
+    state.queue_layout = static_cast<int>(ReadSettingInt(db, QStringLiteral("20"), 0));
+  } catch (const DbError&) {
+    state.setting2 = 0;
+    state.queue_layout = 0;
+  }
+}
+
+void ReadAgencyTexts(Database& db, ProgramState& state) {
+  state.agency_name = ReadSettingText(db, QStringLiteral("CompanyName"));
+  state.agency_tel = ReadSettingText(db, QStringLiteral("Tel"));
+  state.agency_address = ReadSettingText(db, QStringLiteral("Address"));
+}
+
+void ReadSettingsColors(Database& db, ProgramState& state) {
+  const QString cc = ReadSettingText(db, QStringLiteral("CC")).trimmed();
+  const auto cc_value = ReadSettingInt(db, QStringLiteral("CC"));
+  state.focus_color = (!cc.isEmpty() && cc_value) ? QString::number(*cc_value) : QStringLiteral("$5000FFFF");
+  const QString form = ReadSettingText(db, QStringLiteral("18")).trimmed();
+  state.form_color = form.isEmpty() ? QStringLiteral("-16777192") : form;
+}
+
+SignInResult SignIn(Database& db, ProgramState& state, const QString& date_text, const QString& user_name,
+                    const QString& password) {
+  state.work_date = date_text.trimmed();
+  if (state.start_date.left(4) != state.work_date.left(4)) return SignInResult::kOtherYear;
+  try {
+    OpenDatabaseTables(db);
+  } catch (const DbError&) {
+    return SignInResult::kDatabaseDamaged;
+  }
+  ReadLoginSettings(db, state);
+  std::optional<UserRow> user;
+  try {
+    user = CheckCredentials(db, user_name, password);
+  } catch (const DbError&) {
+    return SignInResult::kDatabaseDamaged;
+  }
+  if (!user) return SignInResult::kWrongUser;
+  state.current_user_name = user_name;
+  state.current_user_type = user->type;
+  ApplyPermissions(state, user->permissions);
+  try {
+    ReadSettingsColors(db, state);
+  } catch (const DbError&) {
+  }
+  return SignInResult::kSignedIn;
+}
+
+DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& now, QDate& last_day) {
+  const QDate today = now.date();
+  if (!last_day.isValid()) last_day = today;
+  if (today == last_day) return DayChange::kSameDay;
+  last_day = today;
+  state.work_date = TodayJalali(now);
+  state.RefreshBasePath();
+  const QString file = YearFileFromBase(state.database_base_path);
+  if (db.IsOpen() && db.FilePath() == file) {
+    try {
+      OpenDatabaseTables(db);
+      return DayChange::kNewDay;
+    } catch (const DbError&) {
+      return DayChange::kFailed;
+    }
+  }
+  db.Close();
+  if (!QFileInfo::exists(file)) {
+    const NewYearResult made = CreateNewYearFile(db, state.database_folder, state.WorkYear());
+    return made == NewYearResult::kCreated ? DayChange::kNewYearRestart : DayChange::kFailed;
+  }
+  if (db.Open(file) != OpenResult::kOk) return DayChange::kFailed;
+  try {
+    OpenDatabaseTables(db);
+  } catch (const DbError&) {
+    return DayChange::kFailed;
+  }
+  return DayChange::kNewDay;
+}
+
+}  // namespace cabdesk

@@ -1,0 +1,19 @@
+// Colour texts as the settings store them (TColor numbers: decimal or "$" hexadecimal,
+// 0x00BBGGRR; negative values name a system colour) and applying them to windows.
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QWidget;
+
+namespace cabdesk {
+
+// The colour a colour text names; invalid QColor when the text is not a number.
+QColor ColorFromText(const QString& text);
+// The stored decimal text of a colour (0x00BBGGRR).
+QString ColorToText(const QColor& color);
+// Window background from FormColor.
+void ApplyFormColor(QWidget* window, const QString& form_color);
+
+}  // namespace cabdesk

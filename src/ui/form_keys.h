@@ -1,0 +1,77 @@
+// The keyboard behaviour every window shares. A window declares its field order, per-field
+// checks and special keys; FormKeys does the rest:
+//   Enter        runs the field's check (if any); when it passes, focus moves to the next field of
+//                the order, and on the last field the main button is pressed. On a button, Enter
+//                presses it.
+//   Ctrl alone   (pressed and released with no other key) moves one field back and selects its
+//                text; a field may declare its own Ctrl action instead.
+//   Esc          presses the cancel button.
+//   focus        a line edit in the window takes FocusColor while it has the focus.
+// Combo boxes made with RestrictToList() take only Backspace, '.' and Enter as typed keys, so
+// their value is chosen from the list.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <map>
+#include <vector>
+
+class QAbstractButton;
+class QComboBox;
+class QWidget;
+
+namespace cabdesk {
+
+class FormKeys : public QObject {
+ public:
+  // `focus_color` is read each time a field gains the focus (the settings may change it).
+  FormKeys(QWidget* form, std::function<QString()> focus_color);
+
+  void SetOrder(std::vector<QWidget*> order) { order_ = std::move(order); }
+  void SetMainButton(QAbstractButton* button) { main_button_ = button; }
+  void SetCancelButton(QAbstractButton* button) { cancel_button_ = button; }
+  // Enter on `field`: `check` decides whether the focus moves on (it shows its own message).
+  void SetCheck(QWidget* field, std::function<bool()> check) { checks_[field] = std::move(check); }
+  // Replaces the default Enter / Ctrl behaviour of one widget.
+  void OnEnter(QWidget* w, std::function<void()> action) { enter_[w] = std::move(action); }
+  void OnCtrl(QWidget* w, std::function<void()> action) { ctrl_[w] = std::move(action); }
+  // Any other key on a widget (Ins, Del, F1 ...); the key is consumed.
+  void OnKey(QWidget* w, int key, std::function<void()> action, Qt::KeyboardModifiers mods = Qt::NoModifier);
+  // Installs the behaviour on the form and every child present now. Call at the end of the
+  // window's construction.
+  void Install();
+
+  // Moves to the field after / before `w` in the order, selecting its text.
+  void FocusNext(QWidget* w);
+  void FocusPrevious(QWidget* w);
+  static void FocusAndSelect(QWidget* w);
+  static void RestrictToList(QComboBox* combo);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void HandleEnter(QWidget* w);
+  void HandleCtrl(QWidget* w);
+  int IndexOf(QWidget* w) const;
+
+  QWidget* form_;
+  std::function<QString()> focus_color_;
+  std::vector<QWidget*> order_;
+  QPointer<QAbstractButton> main_button_;
+  QPointer<QAbstractButton> cancel_button_;
+  std::map<QWidget*, std::function<bool()>> checks_;
+  std::map<QWidget*, std::function<void()>> enter_;
+  std::map<QWidget*, std::function<void()>> ctrl_;
+  struct KeyAction {
+    int key;
+    Qt::KeyboardModifiers mods;
+    std::function<void()> action;
+  };
+  std::map<QWidget*, std::vector<KeyAction>> keys_;
+  QObject* ctrl_pending_ = nullptr;
+};
+
+}  // namespace cabdesk

@@ -1,0 +1,47 @@
+#include "ui/prompter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace cabdesk {
+namespace {
+
+QMessageBox::Icon ToIcon(PromptIcon icon) {
+  switch (icon) {
+    case PromptIcon::kWarning: return QMessageBox::Warning;
+    case PromptIcon::kError: return QMessageBox::Critical;
+    case PromptIcon::kQuestion: return QMessageBox::Question;
+    case PromptIcon::kInformation: break;
+  }
+  return QMessageBox::Information;
+}
+
+QWidget* Parent(QWidget* given) {
+  if (given) return given;
+  return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+}
+
+}  // namespace
+
+void MessageBoxPrompter::Inform(const QString& text, PromptIcon icon) {
+  QMessageBox box(ToIcon(icon), QApplication::applicationName(), text, QMessageBox::NoButton, Parent(parent_));
+  box.setLayoutDirection(Qt::RightToLeft);
+  QPushButton* ok = box.addButton(QString::fromUtf8("تاييد"), QMessageBox::AcceptRole);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+  box.exec();
+}
+
+bool MessageBoxPrompter::Ask(const QString& text, PromptIcon icon) {
+  QMessageBox box(ToIcon(icon), QApplication::applicationName(), text, QMessageBox::NoButton, Parent(parent_));
+  box.setLayoutDirection(Qt::RightToLeft);
+  QPushButton* yes = box.addButton(QString::fromUtf8("بله"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QString::fromUtf8("خير"), QMessageBox::NoRole);
+  box.setDefaultButton(yes);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+}  // namespace cabdesk
