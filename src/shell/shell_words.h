@@ -73,3 +73,16 @@ CABDESK_WORD(kGroupAccounts, "حسابرسي و گزارشات");
 #undef CABDESK_WORD
 
 }  // namespace cabdesk::words
+
+namespace cabdesk::words {
+// Start-up on a computer without a database, and a second copy of the program.
+inline const QString kAskCreateDatabase = QString::fromUtf8(
+    "هيچ بانک اطلاعاتي در پوشه زير پيدا نشد:\n%1\nآيا بانک اطلاعاتي جديد ساخته شود؟");
+inline const QString kFirstRunCaption = QString::fromUtf8("ايجاد بانک اطلاعاتي جديد");
+inline const QString kFirstRunIntro = QString::fromUtf8("نام و کلمه عبور مدير سيستم را وارد نماييد");
+inline const QString kFirstRunCreate = QString::fromUtf8("ايجاد");
+inline const QString kMsgAlreadyRunning = QString::fromUtf8(
+    "بانک اطلاعاتي اين سال در اختيار برنامه ديگري است؛ برنامه فقط يک بار اجرا مي شود");
+inline const QString kMsgCannotCreate = QString::fromUtf8("ساختن بانک اطلاعاتي ممکن نشد:\n%1");
+inline const QString kMsgNoSourceYear = QString::fromUtf8("بانک اطلاعاتي سال ديگري براي ساختن سال جديد پيدا نشد");
+}  // namespace cabdesk::words

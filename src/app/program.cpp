@@ -1,0 +1,134 @@
+#include "app/program.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QSettings>
+
+#include "app/register_windows.h"
+#include "data/database.h"
+#include "data/yearly_files.h"
+#include "shell/first_run_dialog.h"
+#include "shell/login_window.h"
+#include "shell/main_window.h"
+#include "shell/program_state.h"
+#include "shell/session.h"
+#include "shell/shell_words.h"
+#include "ui/app_context.h"
+#include "ui/prompter.h"
+
+namespace cabdesk {
+namespace {
+
+// The database folder setting; created empty on the first run (empty means the default folder).
+QString ReadPathDb() {
+  QSettings settings;
+  if (!settings.contains(QStringLiteral("Path_DB"))) settings.setValue(QStringLiteral("Path_DB"), QString());
+  return settings.value(QStringLiteral("Path_DB")).toString();
+}
+
+// Makes sure this year's file exists; false when the program must end.
+bool PrepareYearFile(AppContext& ctx, int* exit_code) {
+  ProgramState& state = ctx.state;
+  const QString file = YearFileFromBase(state.database_base_path);
+  switch (InspectDatabaseFolder(state)) {
+    case StartupFile::kPresent:
+      return true;
+    case StartupFile::kMakeNewYear: {
+      state.new_database_in_progress = true;
+      QString detail;
+      const NewYearResult made = CreateNewYearFile(ctx.db, state.database_folder, state.WorkYear(), &detail);
+      if (made == NewYearResult::kCreated) {
+        ctx.prompter.Inform(words::kMsgRestart);
+        *exit_code = 0;
+      } else {
+        ctx.prompter.Inform(made == NewYearResult::kNoSource ? words::kMsgNoSourceYear
+                                                             : words::kMsgCannotCreate.arg(detail),
+                            PromptIcon::kError);
+        *exit_code = 1;
+      }
+      return false;
+    }
+    case StartupFile::kNoDatabase: {
+      if (!ctx.prompter.Ask(words::kAskCreateDatabase.arg(QDir::toNativeSeparators(state.database_folder)),
+                            PromptIcon::kQuestion)) {
+        *exit_code = 0;
+        return false;
+      }
+      FirstRunDialog dialog(ctx);
+      if (dialog.exec() != QDialog::Accepted) {
+        *exit_code = 0;
+        return false;
+      }
+      QString detail;
+      if (!CreateFirstDatabase(ctx.db, file, dialog.UserName(), dialog.Password(), &detail)) {
+        ctx.prompter.Inform(words::kMsgCannotCreate.arg(detail), PromptIcon::kError);
+        *exit_code = 1;
+        return false;
+      }
+      ctx.db.Close();
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int RunProgram(QApplication& app) {
+  app.setApplicationName(words::kApplicationTitle);
+  app.setOrganizationName(QStringLiteral("CabDesk"));
+  app.setLayoutDirection(Qt::RightToLeft);
+  if (QFontDatabase::families().contains(QStringLiteral("Noto Sans Arabic UI"))) {
+    QFont f(QStringLiteral("Noto Sans Arabic UI"), 10);
+    app.setFont(f);
+  }
+
+  Database db;
+  ProgramState state;
+  MessageBoxPrompter prompter;
+  WindowRegistry windows;
+  AppContext ctx{db, state, prompter, SystemClock(), windows};
+
+  InitProgramState(state, ctx.clock(), ReadPathDb(), QCoreApplication::applicationDirPath());
+  int exit_code = 0;
+  if (!PrepareYearFile(ctx, &exit_code)) return exit_code;
+
+  QString detail;
+  switch (db.Open(YearFileFromBase(state.database_base_path), &detail)) {
+    case OpenResult::kOk:
+      break;
+    case OpenResult::kLocked:
+      prompter.Inform(words::kMsgAlreadyRunning, PromptIcon::kError);
+      return 1;
+    case OpenResult::kMissing:
+      prompter.Inform(words::kMsgNoDatabaseFile, PromptIcon::kError);
+      return 1;
+    case OpenResult::kDamaged:
+    case OpenResult::kUnwritable:
+      prompter.Inform(words::kMsgDatabaseDamaged, PromptIcon::kError);
+      return 1;
+  }
+
+  RegisterAllWindows(ctx);
+  LoginWindow login(ctx);
+  MainWindow main_window(ctx);
+  main_window.RefreshButtons();
+  auto quit = [&app](int code) { app.exit(code); };
+  login.SetQuitHandler([quit] { quit(0); });
+  main_window.SetQuitHandler(quit);
+  main_window.SetNewDayHandler([&login] { login.ShowWorkDate(); });
+  login.SetSignedInHandler([&main_window](const QString& user) {
+    main_window.SetUserIndicator(user);
+    main_window.RefreshButtons();
+    main_window.show();
+    main_window.activateWindow();
+  });
+  login.show();
+  const int code = app.exec();
+  db.Close();
+  return code;
+}
+
+}  // namespace cabdesk

@@ -1,0 +1,12 @@
+#include "app/register_windows.h"
+
+#include "shell/users_window.h"
+#include "ui/app_context.h"
+
+namespace cabdesk {
+
+void RegisterAllWindows(AppContext& ctx) {
+  RegisterShellWindows(ctx);
+}
+
+}  // namespace cabdesk
