@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QScreen>
 #include <QSettings>
 
 #include "app/register_windows.h"
@@ -51,7 +52,7 @@ bool PrepareYearFile(AppContext& ctx, int* exit_code) {
       return false;
     }
     case StartupFile::kNoDatabase: {
-      if (!ctx.prompter.Ask(words::kAskCreateDatabase.arg(QDir::toNativeSeparators(state.database_folder)),
+      if (!ctx.prompter.Ask(words::kAskCreateDatabase.arg(QStringLiteral("\u2066") + QDir::toNativeSeparators(state.database_folder) + QStringLiteral("\u2069")),
                             PromptIcon::kQuestion)) {
         *exit_code = 0;
         return false;
@@ -72,6 +73,13 @@ bool PrepareYearFile(AppContext& ctx, int* exit_code) {
     }
   }
   return false;
+}
+
+void CenterOnScreen(QWidget* w) {
+  if (const QScreen* screen = w->screen()) {
+    const QRect area = screen->availableGeometry();
+    w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+  }
 }
 
 }  // namespace
@@ -123,9 +131,11 @@ int RunProgram(QApplication& app) {
     main_window.SetUserIndicator(user);
     main_window.RefreshButtons();
     main_window.show();
+    CenterOnScreen(&main_window);
     main_window.activateWindow();
   });
   login.show();
+  CenterOnScreen(&login);
   const int code = app.exec();
   db.Close();
   return code;

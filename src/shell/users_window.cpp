@@ -96,12 +96,14 @@ void UsersWindow::ShowUsers() {
   model_->clear();
   model_->setHorizontalHeaderLabels({words::kUsersColumnName});
   for (const UserRow& r : rows_) model_->appendRow(new QStandardItem(r.user_name));
-  if (!rows_.empty()) grid_->selectRow(0);
+  if (!rows_.empty()) grid_->setCurrentIndex(model_->index(0, 0));
   grid_->setFocus();
 }
 
 const UserRow* UsersWindow::Selected() const {
-  const int row = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : 0;
+  const QModelIndexList selected = grid_->selectionModel()->selectedRows();
+  const int row = !selected.isEmpty() ? selected.first().row()
+                  : grid_->currentIndex().isValid() ? grid_->currentIndex().row() : 0;
   if (rows_.empty() || row < 0 || row >= static_cast<int>(rows_.size())) return nullptr;
   return &rows_[static_cast<size_t>(row)];
 }

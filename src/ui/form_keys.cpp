@@ -1,6 +1,7 @@
 #include "ui/form_keys.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QEvent>
@@ -47,6 +48,14 @@ void FormKeys::Install() {
 void FormKeys::RestrictToList(QComboBox* combo) {
   combo->setEditable(false);
   combo->setProperty(kRestrictedProperty, true);
+}
+
+QWidget* FormKeys::Resolve(QWidget* w) const {
+  // The inner editor of a combo or spin box stands for its owner.
+  for (QWidget* p = w; p && p != form_; p = p->parentWidget()) {
+    if (IndexOf(p) >= 0 || enter_.count(p) || ctrl_.count(p) || checks_.count(p) || keys_.count(p)) return p;
+  }
+  return w;
 }
 
 int FormKeys::IndexOf(QWidget* w) const {
@@ -111,11 +120,13 @@ bool FormKeys::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
       auto* k = static_cast<QKeyEvent*>(event);
+      // Keys reach the focused widget first and then its parents; act once, on the first.
       if (k->key() == Qt::Key_Control) {
-        ctrl_pending_ = watched;
+        if (w == QApplication::focusWidget() || ctrl_pending_ == nullptr) ctrl_pending_ = watched;
         return false;
       }
       ctrl_pending_ = nullptr;
+      w = Resolve(w);
       if (auto it = keys_.find(w); it != keys_.end()) {
         for (const KeyAction& a : it->second) {
           if (a.key == k->key() && (k->modifiers() & ~Qt::KeypadModifier) == a.mods) {
@@ -146,7 +157,7 @@ bool FormKeys::eventFilter(QObject* watched, QEvent* event) {
       auto* k = static_cast<QKeyEvent*>(event);
       if (k->key() == Qt::Key_Control && ctrl_pending_ == watched) {
         ctrl_pending_ = nullptr;
-        if (w != form_) HandleCtrl(w);
+        if (w != form_) HandleCtrl(Resolve(w));
         return true;
       }
       return false;

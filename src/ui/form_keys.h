@@ -56,6 +56,7 @@ class FormKeys : public QObject {
   void HandleEnter(QWidget* w);
   void HandleCtrl(QWidget* w);
   int IndexOf(QWidget* w) const;
+  QWidget* Resolve(QWidget* w) const;
 
   QWidget* form_;
   std::function<QString()> focus_color_;

@@ -1,0 +1,165 @@
+#include <QtTest>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "data/database.h"
+#include "data/schema.h"
+#include "data/text_forms.h"
+#include "data/yearly_files.h"
+
+using namespace cabdesk;
+
+class DatabaseTest : public QObject {
+  Q_OBJECT
+ private:
+  QTemporaryDir dir_;
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+
+ private Q_SLOTS:
+  void secondCopyIsRefused() {
+    const QString file = Path(QStringLiteral("lock.sqlite"));
+    Database first(QStringLiteral("first"));
+    QCOMPARE(first.Create(file), OpenResult::kOk);
+    Database second(QStringLiteral("second"));
+    QCOMPARE(second.Open(file), OpenResult::kLocked);
+    first.Close();
+    QCOMPARE(second.Open(file), OpenResult::kOk);
+  }
+
+  void damagedFilesAreLeftAlone_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("noise") << QByteArray(4096, '\x5a');
+    QTest::newRow("empty file") << QByteArray();
+    QByteArray truncated;
+    {
+      const QString tmp = Path(QStringLiteral("full.sqlite"));
+      Database db(QStringLiteral("maker"));
+      db.Create(tmp);
+      db.Run(QStringLiteral("INSERT INTO Log (R, TelT) VALUES (1, '0912')"));
+      db.Close();
+      QFile f(tmp);
+      f.open(QIODevice::ReadOnly);
+      truncated = f.readAll().left(3000);
+    }
+    QTest::newRow("truncated database") << truncated;
+  }
+  void damagedFilesAreLeftAlone() {
+    QFETCH(QByteArray, content);
+    const QString file = Path(QStringLiteral("bad.sqlite"));
+    QFile::remove(file);
+    {
+      QFile f(file);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(content);
+    }
+    Database db(QStringLiteral("bad"));
+    QCOMPARE(db.Open(file), OpenResult::kDamaged);
+    QVERIFY(!db.IsOpen());
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), content);
+  }
+
+  void foreignDatabaseIsDamaged() {
+    const QString file = Path(QStringLiteral("foreign.sqlite"));
+    {
+      Database maker(QStringLiteral("foreign_maker"));
+      maker.Create(Path(QStringLiteral("tmp_foreign.sqlite")));
+      maker.Close();
+      QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+      raw.setDatabaseName(file);
+      QVERIFY(raw.open());
+      QSqlQuery(raw).exec(QStringLiteral("CREATE TABLE Other (x)"));
+      raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    Database db(QStringLiteral("foreign"));
+    QCOMPARE(db.Open(file), OpenResult::kDamaged);
+  }
+
+  void columnTypesCompareAsTheProgramExpects() {
+    Database db(QStringLiteral("types"));
+    QCOMPARE(db.Create(Path(QStringLiteral("types.sqlite"))), OpenResult::kOk);
+    db.Run(QStringLiteral("INSERT INTO R_AS (Code, Komo) VALUES ('007', '1500')"));
+    db.Run(QStringLiteral("INSERT INTO R_AS (Code, Komo) VALUES ('7', '90')"));
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM R_AS WHERE Komo>=:P1"), {{QStringLiteral(":P1"), 200}}).toInt(), 1);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT Komo FROM R_AS WHERE Code=:P1"), {{QStringLiteral(":P1"), QStringLiteral("007")}}).toInt(), 1500);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM R_AS WHERE Code='7'")).toInt(), 1);
+  }
+
+  void transactionRollsBackOnError() {
+    Database db(QStringLiteral("tx"));
+    QCOMPARE(db.Create(Path(QStringLiteral("tx.sqlite"))), OpenResult::kOk);
+    try {
+      Transaction outer(db);
+      db.Run(QStringLiteral("INSERT INTO Log (R) VALUES (1)"));
+      {
+        Transaction inner(db);
+        db.Run(QStringLiteral("INSERT INTO Log (R) VALUES (2)"));
+        inner.Commit();
+      }
+      db.Run(QStringLiteral("INSERT INTO NoSuchTable VALUES (3)"));
+      outer.Commit();
+      QFAIL("the faulty statement did not throw");
+    } catch (const DbError&) {
+    }
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 0);
+    QCOMPARE(db.TransactionDepth(), 0);
+  }
+
+  void upgradeAddsMissingColumnsOnly() {
+    const QString file = Path(QStringLiteral("old.sqlite"));
+    {
+      Database db(QStringLiteral("old_maker"));
+      QCOMPARE(db.Create(file), OpenResult::kOk);
+      // An older file: KarRozA and Customer without the later columns.
+      db.Run(QStringLiteral("DROP TABLE KarRozA"));
+      db.Run(QStringLiteral("CREATE TABLE KarRozA (RR INTEGER, R INTEGER, Tarekh TEXT, Sal INTEGER, Mah INTEGER, "
+                            "Roz INTEGER, Code_M INTEGER, Price NUMERIC, Code_R TEXT, Tas INTEGER)"));
+      db.Run(QStringLiteral("INSERT INTO KarRozA (RR, Tarekh, Price) VALUES (1, '1405/01/01', 5000)"));
+      db.Run(QStringLiteral("DROP TABLE Customer"));
+      db.Run(QStringLiteral("CREATE TABLE Customer (R INTEGER, Code TEXT, Tel TEXT, Tel2 TEXT, Tel3 TEXT, MB INTEGER)"));
+      db.Run(QStringLiteral("PRAGMA user_version=0"));
+    }
+    Database db(QStringLiteral("old"));
+    QCOMPARE(db.Open(file), OpenResult::kOk);
+    OpenDatabaseTables(db);
+    OpenDatabaseTables(db);  // a second run finds every column present
+    for (const QString& col : {QStringLiteral("TMO"), QStringLiteral("DTO"), QStringLiteral("DTI"), QStringLiteral("TMI"),
+                               QStringLiteral("TKM"), QStringLiteral("TKS")}) {
+      db.Run(QStringLiteral("SELECT %1 FROM KarRozA").arg(col));
+    }
+    db.Run(QStringLiteral("SELECT Tel3, Tel4, Tel5 FROM Customer"));
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT Price FROM KarRozA WHERE RR=1")).toInt(), 5000);
+    QCOMPARE(db.Scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::kSchemaVersion);
+  }
+
+  void typedTextIsFoldedAndLiteral_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("persian yeh typed") << QString::fromUtf8("علي") << QString::fromUtf8("عل\u06CC") << true;
+    QTest::newRow("persian kaf typed") << QString::fromUtf8("كريم") << QString::fromUtf8("\u06A9ر") << true;
+    QTest::newRow("persian digits") << QStringLiteral("0912") << QString::fromUtf8("۰۹۱") << true;
+    QTest::newRow("percent is literal") << QStringLiteral("ab") << QStringLiteral("%") << false;
+    QTest::newRow("underscore is literal") << QStringLiteral("ab") << QStringLiteral("_b") << false;
+    QTest::newRow("quote is literal") << QStringLiteral("o'hara") << QStringLiteral("o'h") << true;
+    QTest::newRow("backslash is literal") << QStringLiteral("a\\b") << QStringLiteral("a\\") << true;
+  }
+  void typedTextIsFoldedAndLiteral() {
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, matches);
+    Database db(QStringLiteral("fold"));
+    QFile::remove(Path(QStringLiteral("fold.sqlite")));
+    QCOMPARE(db.Create(Path(QStringLiteral("fold.sqlite"))), OpenResult::kOk);
+    db.Run(QStringLiteral("INSERT INTO Customer (Name) VALUES (:P1)"), {{QStringLiteral(":P1"), stored}});
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM Customer WHERE %1 LIKE :P1 ESCAPE '\\'")
+                            .arg(FoldedColumnSql(QStringLiteral("Name")));
+    QCOMPARE(db.Scalar(sql, {{QStringLiteral(":P1"), LikePrefixPattern(typed)}}).toInt() == 1, matches);
+  }
+};
+
+QTEST_GUILESS_MAIN(DatabaseTest)
+#include "tst_database.moc"
