@@ -85,7 +85,8 @@ void CenterOnScreen(QWidget* w) {
 }  // namespace
 
 int RunProgram(QApplication& app) {
-  app.setApplicationName(words::kApplicationTitle);
+  app.setApplicationName(QStringLiteral("CabDesk"));
+  app.setApplicationDisplayName(words::kApplicationTitle);
   app.setOrganizationName(QStringLiteral("CabDesk"));
   app.setLayoutDirection(Qt::RightToLeft);
   if (QFontDatabase::families().contains(QStringLiteral("Noto Sans Arabic UI"))) {

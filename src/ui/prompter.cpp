@@ -25,7 +25,7 @@ QWidget* Parent(QWidget* given) {
 }  // namespace
 
 void MessageBoxPrompter::Inform(const QString& text, PromptIcon icon) {
-  QMessageBox box(ToIcon(icon), QApplication::applicationName(), text, QMessageBox::NoButton, Parent(parent_));
+  QMessageBox box(ToIcon(icon), QApplication::applicationDisplayName(), text, QMessageBox::NoButton, Parent(parent_));
   box.setLayoutDirection(Qt::RightToLeft);
   QPushButton* ok = box.addButton(QString::fromUtf8("تاييد"), QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
@@ -34,7 +34,7 @@ void MessageBoxPrompter::Inform(const QString& text, PromptIcon icon) {
 }
 
 bool MessageBoxPrompter::Ask(const QString& text, PromptIcon icon) {
-  QMessageBox box(ToIcon(icon), QApplication::applicationName(), text, QMessageBox::NoButton, Parent(parent_));
+  QMessageBox box(ToIcon(icon), QApplication::applicationDisplayName(), text, QMessageBox::NoButton, Parent(parent_));
   box.setLayoutDirection(Qt::RightToLeft);
   QPushButton* yes = box.addButton(QString::fromUtf8("بله"), QMessageBox::YesRole);
   QPushButton* no = box.addButton(QString::fromUtf8("خير"), QMessageBox::NoRole);
