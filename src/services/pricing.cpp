@@ -40,6 +40,7 @@ std::optional<Decimal> ReadDecimal(const QString& text) {
   const QString whole = dot < 0 ? t : t.left(dot);
   const QString fraction = dot < 0 ? QString() : t.mid(dot + 1);
   if (whole.isEmpty() && fraction.isEmpty()) return std::nullopt;
+  if (fraction.size() > 18) return std::nullopt;  // finer than any clock; keeps 10^scale in range
   Decimal d;
   if (!AccumulateDigits(whole + fraction, &d.mantissa)) return std::nullopt;
   d.scale = static_cast<int>(fraction.size());

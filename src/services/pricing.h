@@ -53,8 +53,8 @@ PricingSettings ReadPricingSettings(const Database& db);
 // ---- number texts ------------------------------------------------------------------------
 
 // A box read as a whole number: blanks trimmed, digits only (Persian and Arabic-Indic digits
-// count as digits), no sign, no separators; std::nullopt when empty, not a number or too long
-// for the arithmetic (more than 18 digits).
+// count as digits), no sign, no separators; std::nullopt when empty, not a number or too large
+// for the arithmetic (above 18 digits).
 std::optional<qint64> ReadWholeNumber(const QString& text);
 // 7500 -> "7500".
 QString WholeNumberText(qint64 value);
