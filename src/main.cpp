@@ -1,8 +1,7 @@
-#include <QApplication>
-
 #include "app/program.h"
+#include "app/safe_application.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  cabdesk::SafeApplication app(argc, argv);
   return cabdesk::RunProgram(app);
 }
