@@ -167,7 +167,7 @@ class DestinationsTest : public QObject {
   void searchByName_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("codes");
-    QTest::newRow("all, by name") << QString() << QStringList{"2", "1", "4", "3", "5", "6"};
+    QTest::newRow("all, by name") << QString() << QStringList{"2", "1", "4", "3", "6", "5"};
     QTest::newRow("quote") << QStringLiteral("O'") << QStringList{"1"};
     QTest::newRow("percent is a character") << QStringLiteral("%") << QStringList{};
     QTest::newRow("percent inside") << QStringLiteral("50%") << QStringList{"2"};
