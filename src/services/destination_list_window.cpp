@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -140,12 +141,18 @@ DestinationListWindow::DestinationListWindow(AppContext& ctx, DestinationWindowP
 }
 
 void DestinationListWindow::Load(const DestinationQuery& query) {
-  try {
-    model_->setQuery(ctx_.db.Run(query.sql, query.binds));
-  } catch (const DbError&) {
+  // The grid scrolls both ways, so its statement is not forward-only (Database::Run's are).
+  QSqlQuery q(ctx_.db.Connection());
+  bool ok = ctx_.db.IsOpen() && q.prepare(query.sql);
+  if (ok) {
+    for (const auto& [name, value] : query.binds) q.bindValue(name, value);
+    ok = q.exec();
+  }
+  if (!ok) {
     model_->clear();
     return;
   }
+  model_->setQuery(std::move(q));
   model_->setHeaderData(kCode, Qt::Horizontal, w::kColumnCode);
   model_->setHeaderData(kTarget, Qt::Horizontal, w::kColumnTarget);
   model_->setHeaderData(kPrice, Qt::Horizontal, w::kColumnPrice);

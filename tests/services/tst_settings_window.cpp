@@ -10,6 +10,7 @@
 #include "services/service_words.h"
 #include "services/settings_window.h"
 #include "support/test_support.h"
+#include "services/type_text.h"
 
 using namespace cabdesk;
 namespace w = cabdesk::service_words;
@@ -38,18 +39,6 @@ void Show(QWidget& window) {
   window.show();
   QApplication::setActiveWindow(&window);
   QVERIFY(QTest::qWaitForWindowActive(&window));
-}
-
-// Types text that may hold Persian letters and digits (keyClicks takes Latin-1 only).
-void Type(QWidget* widget, const QString& text) {
-  for (const QChar c : text) {
-    if (c.unicode() < 0x80) {
-      QTest::keyClick(widget, c.toLatin1());
-    } else {
-      QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-      QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-  }
 }
 
 void Press(int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); }
@@ -139,7 +128,7 @@ class SettingsWindowTest : public QObject {
     Show(window);
     QLineEdit* percent = Find<QLineEdit>(window, "MaskEdit2");
     percent->setFocus();
-    Type(percent, QString::fromUtf8("a۱x٢9"));
+    TypeText(percent, QString::fromUtf8("a۱x٢9"));
     QCOMPARE(percent->text(), QStringLiteral("12"));  // two digits at most, letters refused
     QLineEdit* rate = Find<QLineEdit>(window, "MaskEdit4");
     rate->setFocus();
@@ -154,7 +143,7 @@ class SettingsWindowTest : public QObject {
     auto* printout = Find<QComboBox>(window, "ComboBox1");
     printout->setCurrentIndex(2);
     printout->setFocus();
-    Type(printout, QString::fromUtf8("چab"));
+    TypeText(printout, QString::fromUtf8("چab"));
     QCOMPARE(printout->currentIndex(), 2);
   }
 
