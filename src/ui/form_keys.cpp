@@ -122,7 +122,9 @@ bool FormKeys::eventFilter(QObject* watched, QEvent* event) {
       auto* k = static_cast<QKeyEvent*>(event);
       // Keys reach the focused widget first and then its parents; act once, on the first.
       if (k->key() == Qt::Key_Control) {
-        if (w == QApplication::focusWidget() || ctrl_pending_ == nullptr) ctrl_pending_ = watched;
+        // A field that ignores the press passes it on to its parents: keep the field.
+        auto* pending = qobject_cast<QWidget*>(ctrl_pending_.data());
+        if (!pending || !w->isAncestorOf(pending)) ctrl_pending_ = watched;
         return false;
       }
       ctrl_pending_ = nullptr;
