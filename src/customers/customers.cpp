@@ -17,7 +17,10 @@ const QString kP1 = QStringLiteral(":P1");
 // the same number.
 QString CodeText(long long code) { return QString::number(code); }
 
-QString DigitsField(const QString& typed) { return ToAsciiDigits(typed.trimmed()); }
+// Stored texts are never NULL: an empty box is stored as an empty text.
+QString Stored(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
+QString DigitsField(const QString& typed) { return Stored(ToAsciiDigits(typed.trimmed())); }
 
 // An empty telephone of the form matches nothing: bound as NULL, which equals no stored value.
 QVariant TelephoneBind(const QString& typed) {
@@ -62,15 +65,15 @@ bool DuplicateSubscriber(const Database& db, const SubscriptionForm& f, std::opt
 Binds RowBinds(const SubscriptionForm& f, long long code) {
   return {{QStringLiteral(":R"), code},
           {QStringLiteral(":Code"), CodeText(code)},
-          {QStringLiteral(":Name"), f.name.trimmed()},
-          {QStringLiteral(":Family"), f.family.trimmed()},
+          {QStringLiteral(":Name"), Stored(f.name.trimmed())},
+          {QStringLiteral(":Family"), Stored(f.family.trimmed())},
           {QStringLiteral(":Tel"), DigitsField(f.tel[0])},
           {QStringLiteral(":Tel2"), DigitsField(f.tel[1])},
           {QStringLiteral(":Tel3"), DigitsField(f.tel[2])},
           {QStringLiteral(":Tel4"), DigitsField(f.tel[3])},
           {QStringLiteral(":Tel5"), DigitsField(f.tel[4])},
-          {QStringLiteral(":Address"), f.address.trimmed()},
-          {QStringLiteral(":TarekhE"), ToAsciiDigits(f.tarekh_e)}};
+          {QStringLiteral(":Address"), Stored(f.address.trimmed())},
+          {QStringLiteral(":TarekhE"), Stored(ToAsciiDigits(f.tarekh_e.trimmed()))}};
 }
 
 bool Incomplete(const SubscriptionForm& f) { return f.family.trimmed().isEmpty() || f.address.trimmed().isEmpty(); }

@@ -23,6 +23,7 @@ struct Db {
            const QString& address = QString()) {
     QStringList t = tels;
     while (t.size() < 5) t << QString();
+    for (QString& x : t) x = x.isNull() ? QStringLiteral("") : x;  // stored blank, not NULL
     db.Run(QStringLiteral("insert into Customer (R, Code, Name, Family, Tel, Tel2, Tel3, Tel4, Tel5, Address, TarekhE, MB)"
                           " values (:R, :C, :N, :F, :T1, :T2, :T3, :T4, :T5, :A, '1405/01/01', 0)"),
            {{":R", r}, {":C", QString::number(r)}, {":N", name}, {":F", family}, {":T1", t[0]}, {":T2", t[1]},
@@ -40,6 +41,7 @@ QStringList Codes(const Database& db, const CustomerQuery& q) {
 SubscriptionForm Form(const QString& code, const QString& name, const QString& family, const QString& tel1,
                       const QString& address = U("خيابان اول")) {
   SubscriptionForm f;
+  for (QString& t : f.tel) t = QStringLiteral("");  // as an empty box gives it
   f.code = code;
   f.name = name;
   f.family = family;
