@@ -1,5 +1,7 @@
 #include "customers/customer_list_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
@@ -161,12 +163,16 @@ void CustomerListWindow::ShowAll() {
 
 void CustomerListWindow::ShowQuery(const CustomerQuery& query) {
   shown_ = query;
-  try {
-    model_->setQuery(ctx_.db.Run(query.sql, query.binds));
-  } catch (const DbError&) {
+  // The model moves back and forth in its query, so the query is not forward-only.
+  QSqlQuery q(ctx_.db.Connection());
+  bool ok = q.prepare(query.sql);
+  for (const auto& [name, value] : query.binds) q.bindValue(name, value);
+  ok = ok && q.exec();
+  if (!ok) {
     model_->clear();
     return;
   }
+  model_->setQuery(std::move(q));
   while (model_->canFetchMore()) model_->fetchMore();  // no statement stays open on the connection
   const QSqlRecord rec = model_->record();
   const std::pair<const char*, QString> columns[] = {
@@ -183,7 +189,7 @@ void CustomerListWindow::ShowQuery(const CustomerQuery& query) {
     grid_->setColumnHidden(c, false);
     header->moveSection(header->visualIndex(c), position++);
   }
-  if (model_->rowCount() > 0) grid_->selectRow(0);
+  if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, std::max(0, rec.indexOf(QStringLiteral("Code")))));
 }
 
 std::optional<CustomerRow> CustomerListWindow::CurrentRow() const {
