@@ -112,7 +112,8 @@ bool FormKeys::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
       auto* k = static_cast<QKeyEvent*>(event);
       if (k->key() == Qt::Key_Control) {
-        ctrl_pending_ = watched;
+        // A field that ignores the key passes it on to the form: the field keeps the Ctrl.
+        if (!(watched == form_ && ctrl_pending_)) ctrl_pending_ = watched;
         return false;
       }
       ctrl_pending_ = nullptr;
