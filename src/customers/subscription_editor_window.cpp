@@ -20,13 +20,13 @@ namespace cw = customer_words;
 namespace {
 
 // Digit boxes take ASCII, Persian and Arabic-Indic digits (converted when saved), up to `length`.
-QLineEdit* DigitBox(const QString& name, int length, const QString& extra, QWidget* parent) {
+QLineEdit* DigitBox(const QString& name, int length, QWidget* parent) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
   e->setMaxLength(length);
   e->setLayoutDirection(Qt::LeftToRight);
   e->setValidator(new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("[0-9\u06F0-\u06F9\u0660-\u0669%1]{0,%2}").arg(extra).arg(length)), e));
+      QRegularExpression(QStringLiteral("[0-9\u06F0-\u06F9\u0660-\u0669]{0,%1}").arg(length)), e));
   return e;
 }
 
@@ -44,11 +44,16 @@ SubscriptionEditorWindow::SubscriptionEditorWindow(AppContext& ctx, const std::o
                                                    QWidget* parent)
     : QDialog(parent), ctx_(ctx), show_in_list_(std::move(show_in_list)) {
   PrepareDialog(this, QStringLiteral("TForm9"), ctx);
-  code_ = DigitBox(QStringLiteral("MaskEdit1"), 9, QString(), this);
+  code_ = DigitBox(QStringLiteral("MaskEdit1"), 9, this);
   name_ = TextBox(QStringLiteral("Edit1"), this);
   family_ = TextBox(QStringLiteral("Edit2"), this);
-  for (int i = 0; i < 5; ++i) tel_[i] = DigitBox(QStringLiteral("MaskEdit%1").arg(i + 2), 12, QString(), this);
-  date_ = DigitBox(QStringLiteral("MaskEdit7"), 10, QStringLiteral("/"), this);
+  for (int i = 0; i < 5; ++i) tel_[i] = DigitBox(QStringLiteral("MaskEdit%1").arg(i + 2), 12, this);
+  // Four digits of year required, month and day digits optional; the mask's digit positions take
+  // Persian digits too (converted when saved).
+  date_ = new QLineEdit(this);
+  date_->setObjectName(QStringLiteral("MaskEdit7"));
+  date_->setLayoutDirection(Qt::LeftToRight);
+  date_->setInputMask(QStringLiteral("9999/00/00;_"));
   address_ = new QPlainTextEdit(this);
   address_->setObjectName(QStringLiteral("Memo1"));
   address_->setTabChangesFocus(true);
