@@ -44,7 +44,7 @@ QPushButton* Button(const QString& name, const QString& text, QWidget* parent) {
 
 void OpenEditor(CustomerListWindow& list, AppContext& ctx, const std::optional<CustomerRow>& row,
                 long long proposed_code) {
-  SubscriptionEditorWindow editor(ctx, row, proposed_code, [&list](const CustomerQuery& q) { list.ShowQuery(q); },
+  SubscriptionEditorWindow editor(ctx, row, proposed_code, [&list](const CustomerQuery& q) { list.ShowAll(q); },
                                   &list);
   editor.exec();
 }
@@ -156,9 +156,9 @@ void CustomerListWindow::Activate() {
   grid_->setFocus();
 }
 
-void CustomerListWindow::ShowAll() {
+void CustomerListWindow::ShowAll(const CustomerQuery& query) {
   search_->clear();
-  ShowQuery(AllCustomersQuery());
+  ShowQuery(query);
 }
 
 void CustomerListWindow::ShowQuery(const CustomerQuery& query) {

@@ -36,8 +36,8 @@ class CustomerListWindow : public QDialog {
   void SetPrinter(std::function<void(const CustomerQuery&, QWidget*)> printer) { print_ = std::move(printer); }
 
   void ShowQuery(const CustomerQuery& query);
-  // Clears the search box and shows the whole register.
-  void ShowAll();
+  // Clears the search box and shows the whole register (by default ordered by R).
+  void ShowAll(const CustomerQuery& query = AllCustomersQuery());
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -199,6 +199,24 @@ class CustomerListWindowTest : public QObject {
     QVERIFY(GridCodes(w).contains(QString::number(proposed)));
   }
 
+  // The real editor opens over the list with the proposed code; Esc closes it unsaved.
+  void insertOpensTheEditor() {
+    testing::TestApp app;
+    Fill(app.db);
+    CustomerListWindow w(app.ctx, CustomerPickPurpose::kNone);
+    Show(w);
+    QString seen_code;
+    QTimer::singleShot(0, [&] {
+      QWidget* editor = QApplication::activeModalWidget();
+      if (!editor || editor->objectName() != QStringLiteral("TForm9")) return;
+      seen_code = editor->findChild<QLineEdit*>("MaskEdit1")->text();
+      QTest::keyClick(editor->findChild<QLineEdit*>("MaskEdit1"), Qt::Key_Escape);
+    });
+    QTest::keyClick(w.findChild<QTableView*>("DBGrid1"), Qt::Key_Insert);
+    QCOMPARE(seen_code, QStringLiteral("13"));
+    QCOMPARE(GridCodes(w), (QStringList{"1", "3", "12"}));
+  }
+
   void deleteKey_data() {
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QString>("payment");
