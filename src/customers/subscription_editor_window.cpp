@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "customers/customer_words.h"
+#include "data/database.h"
 #include "shell/program_state.h"
 #include "ui/form_keys.h"
 #include "ui/prompter.h"
@@ -142,7 +143,13 @@ bool SubscriptionEditorWindow::CheckCode() {
     return false;
   }
   const bool changed = IsAddMode() || *code != ParseCustomerCode(origin_->code).value_or(-1);
-  if (changed && CustomerCodeTaken(ctx_.db, *code)) {
+  bool taken = false;
+  try {
+    taken = changed && CustomerCodeTaken(ctx_.db, *code);
+  } catch (const DbError&) {
+    // The save checks again and reports a database that cannot be read.
+  }
+  if (taken) {
     RefuseCode(cw::kMsgDuplicateCode);
     return false;
   }
