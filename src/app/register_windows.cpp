@@ -1,5 +1,6 @@
 #include "app/register_windows.h"
 
+#include "customers/customer_windows.h"
 #include "services/service_windows.h"
 #include "shell/users_window.h"
 #include "ui/app_context.h"
@@ -9,6 +10,7 @@ namespace cabdesk {
 void RegisterAllWindows(AppContext& ctx) {
   RegisterShellWindows(ctx);
   RegisterServiceWindows(ctx);
+  RegisterCustomerWindows(ctx);
 }
 
 }  // namespace cabdesk

@@ -1,0 +1,194 @@
+#include "customers/customers.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "customers/customer_words.h"
+#include "data/text_forms.h"
+
+namespace cabdesk {
+namespace cw = customer_words;
+
+namespace {
+
+const QString kP1 = QStringLiteral(":P1");
+
+// The customer's code as stored: ASCII digits, no leading zeros, so that Code and R always name
+// the same number.
+QString CodeText(long long code) { return QString::number(code); }
+
+// Stored texts are never NULL: an empty box is stored as an empty text.
+QString Stored(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
+QString DigitsField(const QString& typed) { return Stored(ToAsciiDigits(typed.trimmed())); }
+
+// An empty telephone of the form matches nothing: bound as NULL, which equals no stored value.
+QVariant TelephoneBind(const QString& typed) {
+  const QString t = DigitsField(typed);
+  return t.isEmpty() ? QVariant() : QVariant(t);
+}
+
+CustomerRow RowFrom(const QSqlQuery& q) {
+  const QSqlRecord rec = q.record();
+  auto text = [&](const char* field) { return q.value(rec.indexOf(QLatin1String(field))).toString(); };
+  CustomerRow row;
+  row.r = q.value(rec.indexOf(QStringLiteral("R"))).toLongLong();
+  row.code = text("Code");
+  row.name = text("Name");
+  row.family = text("Family");
+  row.tel = text("Tel");
+  row.tel2 = text("Tel2");
+  row.tel3 = text("Tel3");
+  row.tel4 = text("Tel4");
+  row.tel5 = text("Tel5");
+  row.address = text("Address");
+  row.tarekh_e = text("TarekhE");
+  return row;
+}
+
+// Same name and family sharing a telephone number with the form (the second telephone of the
+// form takes no part). `except_r` leaves out the row being edited, which would otherwise match
+// itself through its own unchanged numbers.
+bool DuplicateSubscriber(const Database& db, const SubscriptionForm& f, std::optional<long long> except_r) {
+  QSqlQuery q = db.Run(cw::kSqlDuplicateSubscriber, {{QStringLiteral(":P2"), f.name.trimmed()},
+                                                      {QStringLiteral(":P3"), f.family.trimmed()},
+                                                      {QStringLiteral(":P4"), TelephoneBind(f.tel[0])},
+                                                      {QStringLiteral(":P5"), TelephoneBind(f.tel[2])},
+                                                      {QStringLiteral(":p6"), TelephoneBind(f.tel[3])},
+                                                      {QStringLiteral(":P7"), TelephoneBind(f.tel[4])}});
+  while (q.next()) {
+    if (!except_r || q.value(QStringLiteral("R")).toLongLong() != *except_r) return true;
+  }
+  return false;
+}
+
+Binds RowBinds(const SubscriptionForm& f, long long code) {
+  return {{QStringLiteral(":R"), code},
+          {QStringLiteral(":Code"), CodeText(code)},
+          {QStringLiteral(":Name"), Stored(f.name.trimmed())},
+          {QStringLiteral(":Family"), Stored(f.family.trimmed())},
+          {QStringLiteral(":Tel"), DigitsField(f.tel[0])},
+          {QStringLiteral(":Tel2"), DigitsField(f.tel[1])},
+          {QStringLiteral(":Tel3"), DigitsField(f.tel[2])},
+          {QStringLiteral(":Tel4"), DigitsField(f.tel[3])},
+          {QStringLiteral(":Tel5"), DigitsField(f.tel[4])},
+          {QStringLiteral(":Address"), Stored(f.address.trimmed())},
+          {QStringLiteral(":TarekhE"), Stored(ToAsciiDigits(f.tarekh_e.trimmed()))}};
+}
+
+bool Incomplete(const SubscriptionForm& f) { return f.family.trimmed().isEmpty() || f.address.trimmed().isEmpty(); }
+
+}  // namespace
+
+CustomerQuery AllCustomersQuery() { return {cw::kSqlAllByR, {}}; }
+
+CustomerSearch SearchCustomers(const Database& db, const QString& typed) {
+  const QString pattern = LikePrefixPattern(typed.trimmed());
+  auto like = [](const QString& column) { return column + QStringLiteral(" LIKE :P1 ESCAPE '\\'"); };
+  auto folded = [&](const QString& column) { return like(FoldedColumnSql(column)); };
+  // Codes and telephone numbers are stored with ASCII digits; the pattern's digits are folded.
+  const std::pair<CustomerSearchStep, QString> steps[] = {
+      {CustomerSearchStep::kCode, like(QStringLiteral("Code")) + QStringLiteral(" Order By Code")},
+      {CustomerSearchStep::kName, folded(QStringLiteral("Name")) + QStringLiteral(" Order By Name")},
+      {CustomerSearchStep::kFamily, folded(QStringLiteral("Family")) + QStringLiteral(" Order By Family")},
+      {CustomerSearchStep::kJoinedName,
+       folded(QStringLiteral("Name || Family")) + QStringLiteral(" Order By Family,Name")},
+      {CustomerSearchStep::kTelephone, like(QStringLiteral("Tel")) + QStringLiteral(" Or ") +
+                                           like(QStringLiteral("Tel2")) + QStringLiteral(" Or ") +
+                                           like(QStringLiteral("Tel3")) + QStringLiteral(" Order By Tel,Tel2,Tel3")},
+      {CustomerSearchStep::kAddress, folded(QStringLiteral("Address")) + QStringLiteral(" Order By Address")},
+  };
+  CustomerSearch found;
+  for (const auto& [step, where] : steps) {
+    found.step = step;
+    found.query = {QStringLiteral("select * from Customer where ") + where, {{kP1, pattern}}};
+    if (step == CustomerSearchStep::kAddress || db.Exists(found.query.sql, found.query.binds)) break;
+  }
+  return found;
+}
+
+std::vector<CustomerRow> ReadCustomers(const Database& db, const CustomerQuery& query) {
+  std::vector<CustomerRow> rows;
+  QSqlQuery q = db.Run(query.sql, query.binds);
+  while (q.next()) rows.push_back(RowFrom(q));
+  return rows;
+}
+
+long long ProposeCustomerCode(const Database& db) {
+  const QVariant last = db.Scalar(QStringLiteral("select max(R) from Customer"));
+  return (last.isNull() ? 0 : last.toLongLong()) + 1;
+}
+
+std::optional<long long> ParseCustomerCode(const QString& typed) {
+  const QString digits = ToAsciiDigits(typed.trimmed());
+  if (!IsAllDigits(digits) || digits.size() > 9) return std::nullopt;
+  return digits.toLongLong();
+}
+
+bool CustomerCodeTaken(const Database& db, long long code) {
+  return db.Exists(cw::kSqlCodeTaken, {{kP1, CodeText(code)}});
+}
+
+CustomerDeleteResult DeleteCustomer(Database& db, long long r, const QString& code) {
+  try {
+    Transaction t(db);
+    if (db.Exists(cw::kSqlUnpaidServices, {{kP1, ToAsciiDigits(code.trimmed())}, {QStringLiteral(":P2"), cw::kUnpaid}})) {
+      return CustomerDeleteResult::kHasUnpaidServices;
+    }
+    db.Run(cw::kSqlDeleteByR, {{kP1, r}});
+    t.Commit();
+    return CustomerDeleteResult::kDeleted;
+  } catch (const DbError&) {
+    return CustomerDeleteResult::kFailed;
+  }
+}
+
+SubscriptionSaveResult SaveNewSubscription(Database& db, const SubscriptionForm& form) {
+  if (Incomplete(form)) return SubscriptionSaveResult::kIncomplete;
+  const std::optional<long long> code = ParseCustomerCode(form.code);
+  if (!code) return SubscriptionSaveResult::kBadCode;
+  try {
+    Transaction t(db);
+    if (CustomerCodeTaken(db, *code)) return SubscriptionSaveResult::kDuplicateCode;
+    if (DuplicateSubscriber(db, form, std::nullopt)) return SubscriptionSaveResult::kDuplicateSubscriber;
+    db.Run(QStringLiteral("insert into Customer (R, Code, Name, Family, Tel, Tel2, Tel3, Tel4, Tel5, Address, "
+                          "TarekhE, MB) values (:R, :Code, :Name, :Family, :Tel, :Tel2, :Tel3, :Tel4, :Tel5, "
+                          ":Address, :TarekhE, 0)"),
+           RowBinds(form, *code));
+    t.Commit();
+    return SubscriptionSaveResult::kSaved;
+  } catch (const DbError&) {
+    return SubscriptionSaveResult::kFailed;
+  }
+}
+
+SubscriptionSaveResult SaveSubscriptionChanges(Database& db, const SubscriptionForm& form,
+                                               const SubscriptionOrigin& origin) {
+  if (Incomplete(form)) return SubscriptionSaveResult::kIncomplete;
+  const std::optional<long long> code = ParseCustomerCode(form.code);
+  if (!code) return SubscriptionSaveResult::kBadCode;
+  try {
+    Transaction t(db);
+    if (*code != ParseCustomerCode(origin.code).value_or(-1) && CustomerCodeTaken(db, *code)) {
+      return SubscriptionSaveResult::kDuplicateCode;
+    }
+    const bool same_person = form.name.trimmed() == origin.name.trimmed() &&
+                             form.family.trimmed() == origin.family.trimmed() &&
+                             DigitsField(form.tel[0]) == DigitsField(origin.tel);
+    if (!same_person && DuplicateSubscriber(db, form, origin.r)) return SubscriptionSaveResult::kDuplicateSubscriber;
+    Binds binds = RowBinds(form, *code);
+    binds.push_back({QStringLiteral(":FormerR"), origin.r});
+    QSqlQuery q = db.Run(QStringLiteral("update Customer set R=:R, Code=:Code, Name=:Name, Family=:Family, Tel=:Tel, "
+                                        "Tel2=:Tel2, Tel3=:Tel3, Tel4=:Tel4, Tel5=:Tel5, Address=:Address, "
+                                        "TarekhE=:TarekhE where R=:FormerR"),
+                         binds);
+    if (q.numRowsAffected() < 1) return SubscriptionSaveResult::kMissing;
+    q.finish();
+    t.Commit();
+    return SubscriptionSaveResult::kSaved;
+  } catch (const DbError&) {
+    return SubscriptionSaveResult::kFailed;
+  }
+}
+
+}  // namespace cabdesk

@@ -1,0 +1,264 @@
+// Customer register operations on a fresh yearly file.
+#include <QtTest>
+
+#include "customers/customer_words.h"
+#include "customers/customers.h"
+#include "data/database.h"
+
+using namespace cabdesk;
+namespace cw = customer_words;
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+struct Db {
+  QTemporaryDir dir;
+  Database db{QStringLiteral("customers_test")};
+  Db() {
+    if (db.Create(dir.filePath(QStringLiteral("1405.sqlite"))) != OpenResult::kOk) qFatal("no database");
+  }
+  // A row written directly, as an older program version or another window may have left it.
+  void Put(long long r, const QString& name, const QString& family, const QStringList& tels,
+           const QString& address = QString()) {
+    QStringList t = tels;
+    while (t.size() < 5) t << QString();
+    for (QString& x : t) x = x.isNull() ? QStringLiteral("") : x;  // stored blank, not NULL
+    db.Run(QStringLiteral("insert into Customer (R, Code, Name, Family, Tel, Tel2, Tel3, Tel4, Tel5, Address, TarekhE, MB)"
+                          " values (:R, :C, :N, :F, :T1, :T2, :T3, :T4, :T5, :A, '1405/01/01', 0)"),
+           {{":R", r}, {":C", QString::number(r)}, {":N", name}, {":F", family}, {":T1", t[0]}, {":T2", t[1]},
+            {":T3", t[2]}, {":T4", t[3]}, {":T5", t[4]}, {":A", address}});
+  }
+  int Count() { return db.Scalar(QStringLiteral("select count(*) from Customer")).toInt(); }
+};
+
+QStringList Codes(const Database& db, const CustomerQuery& q) {
+  QStringList out;
+  for (const CustomerRow& row : ReadCustomers(db, q)) out << row.code;
+  return out;
+}
+
+SubscriptionForm Form(const QString& code, const QString& name, const QString& family, const QString& tel1,
+                      const QString& address = U("خيابان اول")) {
+  SubscriptionForm f;
+  for (QString& t : f.tel) t = QStringLiteral("");  // as an empty box gives it
+  f.code = code;
+  f.name = name;
+  f.family = family;
+  f.tel[0] = tel1;
+  f.address = address;
+  f.tarekh_e = QStringLiteral("1405/09/22");
+  return f;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(SubscriptionForm)
+
+class CustomersTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void searchCascade_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QStringList>("codes");
+    const int code = 1, name = 2, family = 3, joined = 4, tel = 5, address = 6;
+    QTest::newRow("code prefix, text order") << "1" << code << QStringList{"1", "12"};
+    QTest::newRow("0912: telephones 1-3 only") << "0912" << tel << QStringList{"3", "12", "1"};
+    QTest::newRow("Persian digits") << U("۰۹۱۲") << tel << QStringList{"3", "12", "1"};
+    QTest::newRow("Arabic-Indic digits") << U("٠٢١") << tel << QStringList{"12"};
+    QTest::newRow("name before family") << U("رض") << name << QStringList{"3"};
+    QTest::newRow("family when no name") << U("احمد") << family << QStringList{"4"};
+    QTest::newRow("Arabic forms typed, Persian stored") << U("كريمي") << family << QStringList{"12"};
+    QTest::newRow("Persian forms typed, Arabic stored") << U("رضای") << family << QStringList{"1"};
+    QTest::newRow("name and family joined") << U("عليرضا") << joined << QStringList{"1"};
+    QTest::newRow("blank typed around") << U("  عليرضا ") << joined << QStringList{"1"};
+    QTest::newRow("address") << U("خيابان آز") << address << QStringList{"1"};
+    QTest::newRow("nothing anywhere") << "zzz" << address << QStringList{};
+    QTest::newRow("quote is a character") << "it'" << name << QStringList{"5"};
+    QTest::newRow("percent is a character") << "50%" << family << QStringList{"5"};
+    QTest::newRow("underscore is a character") << "50x_" << address << QStringList{};
+    QTest::newRow("lone underscore") << "_" << address << QStringList{};
+    QTest::newRow("backslash is a character") << "50%_off\\" << family << QStringList{"5"};
+  }
+  void searchCascade() {
+    QFETCH(QString, typed);
+    QFETCH(int, step);
+    QFETCH(QStringList, codes);
+    Db d;
+    d.Put(1, U("علي"), U("رضايي"), {"09121111111"}, U("خيابان آزادي"));
+    d.Put(12, U("مريم"), U("کريمی"), {"0211234", "09125555555"});
+    d.Put(3, U("رضا"), U("علوي"), {"", "", "09127777777"});
+    d.Put(4, U("حسن"), U("احمدي"), {"", "", "", "09128888888"}, U("رضا"));
+    d.Put(5, "it's", "50%_off\\", {});
+    d.Put(6, "its", "50x-off", {});
+    const CustomerSearch s = SearchCustomers(d.db, typed);
+    QCOMPARE(static_cast<int>(s.step), step);
+    QCOMPARE(Codes(d.db, s.query), codes);
+  }
+
+  void proposedCodeFollowsNumericR() {
+    Db d;
+    QCOMPARE(ProposeCustomerCode(d.db), 1LL);
+    d.Put(9, "a", "b", {});
+    d.Put(10, "c", "d", {});
+    d.Put(2, "e", "f", {});
+    QCOMPARE(ProposeCustomerCode(d.db), 11LL);
+  }
+
+  void parseCode_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<long long>("value");  // -1: refused
+    QTest::newRow("blank") << "" << -1LL;
+    QTest::newRow("blanks only") << "   " << -1LL;
+    QTest::newRow("letters") << "12a" << -1LL;
+    QTest::newRow("sign") << "-5" << -1LL;
+    QTest::newRow("ten digits") << "1234567890" << -1LL;
+    QTest::newRow("nine digits") << "999999999" << 999999999LL;
+    QTest::newRow("padded") << " 42 " << 42LL;
+    QTest::newRow("Persian digits") << U("۱۲۳") << 123LL;
+    QTest::newRow("leading zeros") << "007" << 7LL;
+  }
+  void parseCode() {
+    QFETCH(QString, typed);
+    QFETCH(long long, value);
+    const std::optional<long long> got = ParseCustomerCode(typed);
+    QCOMPARE(got.value_or(-1), value);
+  }
+
+  void saveNew_data() {
+    QTest::addColumn<SubscriptionForm>("form");
+    QTest::addColumn<int>("result");
+    const int saved = static_cast<int>(SubscriptionSaveResult::kSaved);
+    const int dup = static_cast<int>(SubscriptionSaveResult::kDuplicateSubscriber);
+    const QString ali = U("علي"), rezaei = U("رضايي");
+    QTest::newRow("blank code") << Form("", ali, rezaei, "0911") << static_cast<int>(SubscriptionSaveResult::kBadCode);
+    QTest::newRow("non-numeric code") << Form("1x", ali, rezaei, "0911")
+                                      << static_cast<int>(SubscriptionSaveResult::kBadCode);
+    QTest::newRow("empty family") << Form("20", ali, " ", "0911") << static_cast<int>(SubscriptionSaveResult::kIncomplete);
+    QTest::newRow("empty address") << Form("20", ali, rezaei, "0911", "  ")
+                                   << static_cast<int>(SubscriptionSaveResult::kIncomplete);
+    QTest::newRow("taken code") << Form("10", ali, U("ديگر"), "0911")
+                                << static_cast<int>(SubscriptionSaveResult::kDuplicateCode);
+    QTest::newRow("taken code in Persian digits") << Form(U("۰۱۰"), ali, U("ديگر"), "0911")
+                                                  << static_cast<int>(SubscriptionSaveResult::kDuplicateCode);
+    QTest::newRow("same name, family, first tel") << Form("20", ali, rezaei, "09121111111") << dup;
+    QTest::newRow("first tel equals existing Tel2") << Form("20", ali, rezaei, "02144444444") << dup;
+    QTest::newRow("first tel in Persian digits") << Form("20", ali, rezaei, U("۰۹۱۲۱۱۱۱۱۱۱")) << dup;
+    QTest::newRow("same people, other telephone") << Form("20", ali, rezaei, "09350000000") << saved;
+    QTest::newRow("same telephone, other family") << Form("20", ali, U("احمدي"), "09121111111") << saved;
+    SubscriptionForm tel2_only = Form("20", ali, rezaei, "09350000000");
+    tel2_only.tel[1] = "09121111111";
+    QTest::newRow("form's second tel takes no part") << tel2_only << saved;
+    SubscriptionForm tel3 = Form("20", ali, rezaei, "09350000000");
+    tel3.tel[2] = "05511111111";
+    QTest::newRow("shared third tel") << tel3 << dup;
+  }
+  void saveNew() {
+    QFETCH(SubscriptionForm, form);
+    QFETCH(int, result);
+    Db d;
+    d.Put(10, U("علي"), U("رضايي"), {"09121111111", "02144444444", "05511111111"});
+    QCOMPARE(static_cast<int>(SaveNewSubscription(d.db, form)), result);
+    QCOMPARE(d.Count(), result == static_cast<int>(SubscriptionSaveResult::kSaved) ? 2 : 1);
+  }
+
+  void savedDigitsAreAscii() {
+    Db d;
+    SubscriptionForm f = Form(U("۰۰۷"), U("علي"), U("رضايي"), U("۰۹۱۲ ۳"));
+    f.tel[0] = U(" ۰۹۱۲۳۴۵۶۷۸۹ ");
+    f.tel[4] = U("٠٥١١");
+    f.tarekh_e = U("۱۴۰۵/۰۹/۲۲");
+    QCOMPARE(SaveNewSubscription(d.db, f), SubscriptionSaveResult::kSaved);
+    QSqlQuery q = d.db.Run(QStringLiteral("select R, Code, Tel, Tel5, TarekhE, MB, typeof(R) from Customer"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toLongLong(), 7LL);
+    QCOMPARE(q.value(1).toString(), QStringLiteral("7"));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("09123456789"));
+    QCOMPARE(q.value(3).toString(), QStringLiteral("0511"));
+    QCOMPARE(q.value(4).toString(), QStringLiteral("1405/09/22"));
+    QCOMPARE(q.value(5).toInt(), 0);
+    QCOMPARE(q.value(6).toString(), QStringLiteral("integer"));
+    // The caller's number as the device gives it finds the customer.
+    QVERIFY(d.db.Exists(QStringLiteral("select * from Customer where Tel=:P1"), {{":P1", "09123456789"}}));
+  }
+
+  void edit_data() {
+    QTest::addColumn<SubscriptionForm>("form");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("stored");  // "R Code Family Tel Address" of the edited row afterwards
+    const int saved = static_cast<int>(SubscriptionSaveResult::kSaved);
+    const QString ali = U("علي"), rezaei = U("رضايي");
+    SubscriptionForm base = Form("1", ali, rezaei, "0911", U("نو"));
+    base.tel[2] = "0553";  // the row's own third telephone, unchanged
+    QTest::newRow("only the address, among duplicates") << base << saved << U("1 1 رضايي 0911 نو");
+    SubscriptionForm new_tel = base;
+    new_tel.tel[0] = "0999";
+    QTest::newRow("new first telephone, not matching itself") << new_tel << saved << U("1 1 رضايي 0999 نو");
+    SubscriptionForm free_code = base;
+    free_code.code = "30";
+    QTest::newRow("free code moves R too") << free_code << saved << U("30 30 رضايي 0911 نو");
+    SubscriptionForm taken = base;
+    taken.code = "2";
+    QTest::newRow("code in use") << taken << static_cast<int>(SubscriptionSaveResult::kDuplicateCode)
+                                 << U("1 1 رضايي 0911 قديم");
+    SubscriptionForm other = base;
+    other.family = U("احمدي");
+    other.tel[0] = "0777";
+    QTest::newRow("becomes another subscriber") << other << static_cast<int>(SubscriptionSaveResult::kDuplicateSubscriber)
+                                                << U("1 1 رضايي 0911 قديم");
+    SubscriptionForm blank = base;
+    blank.code = " ";
+    QTest::newRow("blank code") << blank << static_cast<int>(SubscriptionSaveResult::kBadCode) << U("1 1 رضايي 0911 قديم");
+  }
+  void edit() {
+    QFETCH(SubscriptionForm, form);
+    QFETCH(int, result);
+    QFETCH(QString, stored);
+    Db d;
+    d.Put(1, U("علي"), U("رضايي"), {"0911", "", "0553"}, U("قديم"));
+    d.Put(2, U("علي"), U("رضايي"), {"0911"}, U("قديم"));  // an older duplicate left in the register
+    d.Put(3, U("علي"), U("احمدي"), {"0777"});
+    const SubscriptionOrigin origin{1, "1", U("علي"), U("رضايي"), "0911"};
+    QCOMPARE(static_cast<int>(SaveSubscriptionChanges(d.db, form, origin)), result);
+    QSqlQuery q = d.db.Run(QStringLiteral("select R, Code, Family, Tel, Address from Customer where R<>2 and R<>3"));
+    QVERIFY(q.next());
+    QStringList got;
+    for (int i = 0; i < 5; ++i) got << q.value(i).toString();
+    QCOMPARE(got.join(' '), stored);
+    QVERIFY(!q.next());
+    QCOMPARE(d.Count(), 3);
+  }
+
+  void editOfVanishedRowWritesNothing() {
+    Db d;
+    d.Put(2, "a", "b", {});
+    const SubscriptionOrigin origin{1, "1", "a", "b", ""};
+    QCOMPARE(SaveSubscriptionChanges(d.db, Form("1", "a", "c", "", "x"), origin), SubscriptionSaveResult::kMissing);
+    QCOMPARE(d.db.Scalar(QStringLiteral("select Family from Customer")).toString(), QStringLiteral("b"));
+  }
+
+  void deleteGuard_data() {
+    QTest::addColumn<QString>("payment");
+    QTest::addColumn<int>("result");
+    QTest::newRow("unpaid service") << cw::kUnpaid << static_cast<int>(CustomerDeleteResult::kHasUnpaidServices);
+    QTest::newRow("paid service") << U("شده") << static_cast<int>(CustomerDeleteResult::kDeleted);
+  }
+  void deleteGuard() {
+    QFETCH(QString, payment);
+    QFETCH(int, result);
+    Db d;
+    d.Put(5, "a", "b", {});
+    d.Put(6, "c", "d", {});
+    d.db.Run(QStringLiteral("insert into KarRozA (R, TK, Code_M, Pardakht) values (1, 1, 5, :P)"), {{":P", payment}});
+    d.db.Run(QStringLiteral("insert into KarRozA (R, TK, Code_M, Pardakht) values (2, 2, 6, :P)"), {{":P", cw::kUnpaid}});
+    QCOMPARE(static_cast<int>(DeleteCustomer(d.db, 5, "5")), result);
+    QCOMPARE(d.db.Exists(QStringLiteral("select * from Customer where R=5")),
+             result != static_cast<int>(CustomerDeleteResult::kDeleted));
+    QVERIFY(d.db.Exists(QStringLiteral("select * from Customer where R=6")));
+    QCOMPARE(d.db.TransactionDepth(), 0);
+  }
+};
+
+QTEST_GUILESS_MAIN(CustomersTest)
+#include "tst_customers.moc"
