@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QGraphicsView>
+#include <QScrollBar>
+#include <QTimer>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -82,6 +85,16 @@ ReportPreviewWindow::ReportPreviewWindow(AppContext& ctx, QWidget* parent, const
   preview_->setZoomMode(QPrintPreviewWidget::CustomZoom);
   preview_->setZoomFactor(zoom);
   preview_->updatePreview();
+}
+
+void ReportPreviewWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // A page wider than the window opens on its right side, where a right-to-left page starts.
+  QTimer::singleShot(0, this, [this] {
+    if (auto* view = preview_->findChild<QGraphicsView*>()) {
+      view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    }
+  });
 }
 
 int ReportPreviewWindow::PageCount() const { return preview_->pageCount(); }

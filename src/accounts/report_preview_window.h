@@ -31,6 +31,9 @@ class ReportPreviewWindow : public QDialog {
   // Writes the report to `path`; a failure is told to the operator. True when written.
   bool SaveAsPdf(const QString& path);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void Paint(QPrinter* printer);
   void ShowPageNumber();

@@ -20,7 +20,10 @@ const QString kDefaultFamily = QStringLiteral("Noto Sans Arabic UI");
 class Canvas {
  public:
   Canvas(QPainter& painter, double dpi, double width_mm, const QString& family)
-      : p_(painter), px_(dpi / 25.4), width_mm_(width_mm), family_(family) {}
+      : p_(painter), px_(dpi / 25.4), width_mm_(width_mm), family_(family), frame_pen_(Qt::black, Px(0.2)) {
+    // One pen serves frames and text.
+    p_.setPen(frame_pen_);
+  }
 
   double Px(double mm) const { return mm * px_; }
   double WidthMm() const { return width_mm_; }
@@ -33,18 +36,17 @@ class Canvas {
   void Text(const QRectF& r, const QString& text, double pt, bool bold, Qt::Alignment align, bool frame,
             const QColor& fill = QColor()) {
     if (fill.isValid()) p_.fillRect(r, fill);
-    if (frame) {
-      p_.setPen(QPen(Qt::black, Px(0.2)));
-      p_.drawRect(r);
-    }
+    if (frame) p_.drawRect(r);
     if (text.isEmpty()) return;
-    const QFont font = ReportFont(family_, pt, bold);
-    p_.setFont(font);
-    p_.setPen(Qt::black);
+    const FontEntry& f = Font(pt, bold);
+    if (p_.font() != f.font) p_.setFont(f.font);
     const QRectF inner = r.adjusted(Px(0.8), 0, -Px(0.8), 0);
     // A text wider than its box is shortened with an ellipsis rather than running into its
     // neighbour.
-    const QString shown = QFontMetricsF(font, p_.device()).elidedText(text, Qt::ElideRight, inner.width());
+    QString shown = text;
+    if (f.metrics.horizontalAdvance(text) > inner.width()) {
+      shown = f.metrics.elidedText(text, Qt::ElideRight, inner.width());
+    }
     QTextOption option(align | Qt::AlignAbsolute);
     // Each text runs in the direction of its first letter: Persian right to left, a Latin name
     // left to right, so punctuation stays where it was typed.
@@ -56,6 +58,7 @@ class Canvas {
   void Line(double right1, double top1, double right2, double top2, double width_mm) {
     p_.setPen(QPen(Qt::black, Px(width_mm)));
     p_.drawLine(QPointF(Px(width_mm_ - right1), Px(top1)), QPointF(Px(width_mm_ - right2), Px(top2)));
+    p_.setPen(frame_pen_);
   }
 
  private:
@@ -63,6 +66,23 @@ class Canvas {
   double px_;
   double width_mm_;
   QString family_;
+  QPen frame_pen_;
+
+  struct FontEntry {
+    QFont font;
+    QFontMetricsF metrics;
+  };
+  // Fonts and their metrics, made once per size and weight.
+  const FontEntry& Font(double pt, bool bold) {
+    const int key = static_cast<int>(pt * 20) * 2 + (bold ? 1 : 0);
+    auto it = fonts_.find(key);
+    if (it == fonts_.end()) {
+      const QFont font = ReportFont(family_, pt, bold);
+      it = fonts_.emplace(key, FontEntry{font, QFontMetricsF(font, p_.device())}).first;
+    }
+    return it->second;
+  }
+  std::map<int, FontEntry> fonts_;
 };
 
 QString FieldText(const QVariant& v, bool trim) {
@@ -271,7 +291,6 @@ RenderResult RenderReport(const ReportLayout& layout, const ReportAssignments& a
     return result;
   }
   painter.setLayoutDirection(Qt::RightToLeft);
-  painter.setRenderHint(QPainter::Antialiasing);
   Renderer renderer(assigned, rows, device, painter, result);
   result.ok = renderer.Run();
   if (!painter.end() && result.ok) {
