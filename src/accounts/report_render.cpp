@@ -97,7 +97,6 @@ class Renderer {
       : l_(layout),
         rows_(rows),
         device_(device),
-        painter_(painter),
         result_(result),
         canvas_(painter, device.logicalDpiX(),
                 device.pageLayout().paintRect(QPageLayout::Millimeter).width(),
@@ -230,7 +229,6 @@ class Renderer {
   const ReportLayout& l_;
   ReportRows& rows_;
   QPagedPaintDevice& device_;
-  QPainter& painter_;
   RenderResult& result_;
   Canvas canvas_;
   double height_mm_;
@@ -281,10 +279,9 @@ RenderResult RenderReport(const ReportLayout& layout, const ReportAssignments& a
                           QPagedPaintDevice& device, bool apply_page_layout) {
   RenderResult result;
   const ReportLayout assigned = Assigned(layout, assignments);
-  if (apply_page_layout && !device.setPageLayout(assigned.PageLayout())) {
-    result.error = QStringLiteral("the device refused the paper size");
-    return result;
-  }
+  // A printer that cannot take the layout's paper prints on its own paper: the columns stay
+  // centred and the rows break where that paper ends.
+  if (apply_page_layout) device.setPageLayout(assigned.PageLayout());
   QPainter painter;
   if (!painter.begin(&device)) {
     result.error = QStringLiteral("the printer or file could not be opened");

@@ -24,8 +24,9 @@ struct RenderResult {
   std::map<QString, QString> totals;
 };
 
-// Paints every page. With `apply_page_layout` the device takes the layout's paper and margins
-// first; a printer whose paper the operator chose in the print dialog is painted as it is.
+// Paints every page. With `apply_page_layout` the device is given the layout's paper and margins
+// first (a printer that refuses them prints on its own paper); a printer whose paper the operator
+// chose in the print dialog is painted as it is.
 RenderResult RenderReport(const ReportLayout& layout, const ReportAssignments& assignments, ReportRows& rows,
                           QPagedPaintDevice& device, bool apply_page_layout = true);
 
