@@ -68,6 +68,7 @@ CABDESK_WORD(kMsgEnterCode, "لطفا كد راننده را وارد نمايي
 CABDESK_WORD(kMsgDuplicateCode, "اين کد تکراري ميباشد");
 CABDESK_WORD(kEditorNameLabel, "نام راننده:");
 CABDESK_WORD(kMsgEnterName, "لطفا نام راننده را وارد نماييد");
+inline const QString& kEditorFamilyLabel = kSearchFamilyLabel;
 CABDESK_WORD(kMsgEnterFamily, "لطفا فاميلي راننده را وارد نماييد");
 CABDESK_WORD(kEditorBirthLabel, "شماره شناسنامه:");
 CABDESK_WORD(kMsgEnterBirth, "لطفا شماره شناسنامه را وارد نماييد");
@@ -93,6 +94,9 @@ CABDESK_WORD(kMsgEnterExactly, "لطفا اطلاعات را به طور دقي�
 CABDESK_WORD(kMsgDuplicatePerson, "اين اطلاعات تكراري ميباشد بيشتر دقت نماييد");
 CABDESK_WORD(kMsgCannotEdit, "اين اطلاعات را فعلا نميتوانيد اصلاح كنيد");
 CABDESK_WORD(kMsgDuplicatePersonEdit, "اين اطلاعات تكراري ميباشد");
+
+// Our own: a save the database refused (rolled back, the form stays open).
+CABDESK_WORD(kMsgSaveFailed, "اطلاعات ذخيره نشد لطفا دوباره سعي كنيد");
 
 #undef CABDESK_WORD
 
