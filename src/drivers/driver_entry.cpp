@@ -47,10 +47,11 @@ std::optional<qint64> ParseDriverCode(const QString& typed) {
 
 qint64 ProposedDriverCode(const Database& db) {
   QSqlQuery q = db.Run(QStringLiteral("Select R From R_As ORDER BY R"));
-  if (!q.last()) return 1;
+  QVariant last;
+  while (q.next()) last = q.value(0);  // forward-only: walk to the last row
   bool ok = false;
-  const qint64 last = q.value(0).toLongLong(&ok);
-  return (ok ? last : 0) + 1;
+  const qint64 value = last.toLongLong(&ok);
+  return (ok ? value : 0) + 1;
 }
 
 bool DriverCodeTaken(const Database& db, qint64 code) {

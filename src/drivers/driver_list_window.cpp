@@ -212,12 +212,15 @@ void DriverListWindow::Load(const DriverStatement& statement) {
                                                      {QStringLiteral("family"), w::kColumnFamily},
                                                      {QStringLiteral("vazeat"), w::kColumnStatus}};
   shown_ = statement;
-  try {
-    model_->setQuery(ctx_.db.Run(statement.sql, statement.binds));
-  } catch (const DbError&) {
+  // The grid's query scrolls both ways; Database::Run gives forward-only ones.
+  QSqlQuery q(ctx_.db.Connection());
+  bool ok = q.prepare(statement.sql);
+  for (const auto& [name, value] : statement.binds) q.bindValue(name, value);
+  if (!ok || !q.exec()) {
     model_->clear();
     return;
   }
+  model_->setQuery(std::move(q));
   while (model_->canFetchMore()) model_->fetchMore();
   const QSqlRecord rec = model_->record();
   for (int col = 0; col < rec.count(); ++col) {
@@ -233,8 +236,10 @@ void DriverListWindow::GoToRow(int row) {
   if (row < 0 || row >= model_->rowCount()) return;
   int column = 0;
   while (column + 1 < model_->columnCount() && grid_->isColumnHidden(column)) ++column;
-  grid_->setCurrentIndex(model_->index(row, column));
-  grid_->selectRow(row);
+  // Through the selection model: the view refuses a current index right after its model reset.
+  grid_->selectionModel()->setCurrentIndex(model_->index(row, column),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  grid_->scrollTo(model_->index(row, column));
 }
 
 void DriverListWindow::ReloadDriverList() {
@@ -275,6 +280,7 @@ void DriverListWindow::FilterByStatus(const Counter& counter) {
 void DriverListWindow::AddDriverClicked() {
   if (purpose_ != DriverWindowPurpose::kManage) return;
   board_.position = PositionRule::kLast;
+  ReleaseQuery();  // the editor writes
   open_editor_(this, std::nullopt);
   AfterEditor();
 }
@@ -301,6 +307,7 @@ void DriverListWindow::EditOrPick() {
   if (!ctx_.prompter.Ask(w::kAskEdit, PromptIcon::kWarning)) return;
   board_.position = PositionRule::kRemembered;
   board_.remembered_row = grid_->currentIndex().row();
+  ReleaseQuery();  // the editor writes
   open_editor_(this, row);
   AfterEditor();
 }

@@ -112,7 +112,9 @@ bool FormKeys::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
       auto* k = static_cast<QKeyEvent*>(event);
       if (k->key() == Qt::Key_Control) {
-        ctrl_pending_ = watched;
+        // A field that ignores the key passes it on to its parents: keep the field that got it.
+        auto* pending = qobject_cast<QWidget*>(ctrl_pending_.data());
+        if (!(pending && w->isAncestorOf(pending))) ctrl_pending_ = watched;
         return false;
       }
       ctrl_pending_ = nullptr;

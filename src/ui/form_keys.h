@@ -71,7 +71,7 @@ class FormKeys : public QObject {
     std::function<void()> action;
   };
   std::map<QWidget*, std::vector<KeyAction>> keys_;
-  QObject* ctrl_pending_ = nullptr;
+  QPointer<QObject> ctrl_pending_;
 };
 
 }  // namespace cabdesk
