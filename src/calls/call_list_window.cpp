@@ -154,8 +154,10 @@ void CallListWindow::ShowTodayCalls() {
 void CallListWindow::SelectRow(int row) {
   if (model_->rowCount() == 0) return;
   row = std::clamp(row, 0, model_->rowCount() - 1);
-  grid_->setCurrentIndex(model_->index(row, 0));
-  grid_->selectRow(row);
+  // Not QTableView::selectRow: right to left it may pick a column outside the view and clear
+  // the current row.
+  grid_->selectionModel()->setCurrentIndex(model_->index(row, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 std::optional<CallRow> CallListWindow::SelectedCall() const {
