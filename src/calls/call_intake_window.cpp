@@ -1,6 +1,8 @@
 #include "calls/call_intake_window.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QSettings>
 #include <QWidget>
 #include <cmath>
@@ -17,7 +19,6 @@
 #include <QAudioSink>
 #include <QBuffer>
 #include <QMediaDevices>
-#include <QTimer>
 #endif
 
 namespace cabdesk {
@@ -105,8 +106,10 @@ void CallIntake::Poll(QWidget* main_window) {
   } else if (answer == kAnswerDisconnected) {
     int device = 0;
     device_->GetDeviceDisConnect(&device);
-    ctx_.prompter.Inform(calls_words::kDeviceNumberPrefix + QString::number(device) +
-                         calls_words::kDeviceDisconnectedSuffix);
+    // Shown after this tick, like the call list, so the polling goes on behind the message.
+    const QString text =
+        calls_words::kDeviceNumberPrefix + QString::number(device) + calls_words::kDeviceDisconnectedSuffix;
+    QTimer::singleShot(0, &guard_, [this, text] { ctx_.prompter.Inform(text); });
   }
 }
 
@@ -126,11 +129,14 @@ void CallIntake::HandleCall(QWidget* main_window) {
     return;
   }
   if (opening_list_ || !OpenListOnCall()) return;
-  // A poll running while the list is open (its modal loop keeps the timer going) logs calls
-  // into it and does not open another.
+  // The list opens modally after this tick: a timer whose tick has not returned does not fire
+  // again, so opening it from inside the poll would stop the polling while the list is open.
   opening_list_ = true;
-  ctx_.windows.Open(QStringLiteral("TForm51"), main_window);
-  opening_list_ = false;
+  QPointer<QWidget> parent(main_window);
+  QTimer::singleShot(0, &guard_, [this, parent] {
+    ctx_.windows.Open(QStringLiteral("TForm51"), parent.data());
+    opening_list_ = false;
+  });
 }
 
 bool CallIntake::OpenListOnCall() {

@@ -2,6 +2,7 @@
 // start-up on, the ring tones, and the registration of the call windows.
 #pragma once
 
+#include <QObject>
 #include <memory>
 
 #include "calls/call_archive_window.h"
@@ -26,8 +27,9 @@ class CallIntake {
   void SetRinger(std::unique_ptr<Ringer> ringer) { ringer_ = std::move(ringer); }
 
   // PollCallerId: one question to the device. A call is logged, the open call list refreshed,
-  // and the call list ("TForm51") opened unless it is on screen already or settings field "19"
-  // says no; a disconnected device is reported. A call that cannot be written is dropped.
+  // and the call list ("TForm51") opened, right after this tick, unless it is on screen already
+  // or settings field "19" says no; a disconnected device is reported. A call that cannot be
+  // written is dropped.
   void Poll(QWidget* main_window);
 
  private:
@@ -38,6 +40,7 @@ class CallIntake {
   std::unique_ptr<CallerIdDevice> device_;
   std::unique_ptr<Ringer> ringer_;
   bool opening_list_ = false;
+  QObject guard_;  // drops a pending opening of the list when the intake goes away
 };
 
 // Tones on the default audio output (Qt Multimedia when built with it), silent without one.

@@ -71,40 +71,44 @@ QString Cell(QTableView* grid, int row, int column) { return grid->model()->inde
 class CallWindowsTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  void pollLogsAndOpensTheListOnce() {
+  void pollKeepsRunningWhileTheListIsOpen() {
     App app;
     app.AddCustomer(5, QString::fromUtf8("علي"), QStringLiteral("22334455"));
     auto device = std::make_unique<QueuedCallerIdDevice>();
     QueuedCallerIdDevice* queue = device.get();
     CallIntake intake(app.ctx);
     intake.SetDevice(std::move(device));
+    // The main window's poll timer.
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&] { intake.Poll(nullptr); });
+    timer.start(10);
+
     int opened = 0;
-    std::unique_ptr<CallListWindow> list;
-    app.windows.Register(QStringLiteral("TForm51"), [&](QWidget*) {
+    int rows_seen = 0;
+    QString top_name;
+    app.windows.Register(QStringLiteral("TForm51"), [&](QWidget* parent) {
       ++opened;
-      list = std::make_unique<CallListWindow>(app.ctx, nullptr);
-      list->show();
+      CallListWindow list(app.ctx, nullptr, parent);
+      // A second call while the list is open: logged and shown on top, no second window.
+      QTimer::singleShot(50, [&] { queue->PushCall(1, 1, QStringLiteral("09120000000")); });
+      QTimer::singleShot(400, [&] {
+        rows_seen = Grid(&list)->model()->rowCount();
+        top_name = Cell(Grid(&list), 0, 4);
+        list.reject();
+      });
+      list.exec();
     });
 
-    intake.Poll(nullptr);  // nothing new
-    QCOMPARE(opened, 0);
     queue->PushCall(1, 2, QStringLiteral("  02122334455 "));
-    intake.Poll(nullptr);
+    QTRY_COMPARE(opened, 1);
+    QTRY_COMPARE(rows_seen, 2);
+    QCOMPARE(top_name, w::kUnknownCaller);
     QCOMPARE(opened, 1);
-    QCOMPARE(app.Count("select count(*) from Log"), 1);
-    QCOMPARE(Cell(Grid(list.get()), 0, 3), QStringLiteral("22334455"));
-
-    // A second call while the list is on screen: logged, shown on top, no second window.
-    queue->PushCall(1, 1, QStringLiteral("09120000000"));
-    intake.Poll(nullptr);
-    QCOMPARE(opened, 1);
-    QCOMPARE(Grid(list.get())->model()->rowCount(), 2);
-    QCOMPARE(Cell(Grid(list.get()), 0, 4), w::kUnknownCaller);
+    QCOMPARE(app.Count("select count(*) from Log where TelT='22334455' and Line=2"), 1);
 
     queue->PushDisconnect(3);
-    intake.Poll(nullptr);
-    QCOMPARE(app.prompter.messages,
-             QStringList{QString::fromUtf8("دستگاه شماره 3 قطع دستگاه از پورت USB")});
+    QTRY_COMPARE(app.prompter.messages,
+                 QStringList{QString::fromUtf8("دستگاه شماره 3 قطع دستگاه از پورت USB")});
   }
 
   void settingNineteenKeepsTheListClosed() {
@@ -117,6 +121,7 @@ class CallWindowsTest : public QObject {
     int opened = 0;
     app.windows.Register(QStringLiteral("TForm51"), [&](QWidget*) { ++opened; });
     intake.Poll(nullptr);
+    QTest::qWait(50);
     QCOMPARE(opened, 0);
     QCOMPARE(app.Count("select count(*) from Arshive"), 1);
   }
