@@ -41,6 +41,9 @@ CallArchiveWindow::CallArchiveWindow(AppContext& ctx, ArchivePrintHook print, QW
   date_->setInputMask(QStringLiteral("9999/00/00; "));
   date_->setMaxLength(10);
   tel_ = make_edit("MaskEdit2");
+  // Dates and numbers read left to right inside the right-to-left window.
+  date_->setLayoutDirection(Qt::LeftToRight);
+  tel_->setLayoutDirection(Qt::LeftToRight);
   name_ = make_edit("Edit1");
   family_ = make_edit("Edit2");
 
