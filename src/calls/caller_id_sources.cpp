@@ -165,9 +165,13 @@ void NcidCallerIdSource::OnStateChanged(QAbstractSocket::SocketState state) {
 LocalCallerIdSource::LocalCallerIdSource(const QString& server_name) {
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   connect(&server_, &QLocalServer::newConnection, this, &LocalCallerIdSource::OnNewConnection);
+  // A live listener under the name (another copy of the program) keeps it; listening would
+  // silently replace its socket. A socket file left by a program that ended abruptly answers
+  // nobody and is replaced.
+  QLocalSocket probe;
+  probe.connectToServer(server_name);
+  if (probe.waitForConnected(200)) return;
   if (!server_.listen(server_name)) {
-    // A socket file left by a program that ended abruptly: only one program runs on the
-    // yearly file at a time, so the name is ours to take.
     QLocalServer::removeServer(server_name);
     server_.listen(server_name);
   }

@@ -224,6 +224,11 @@ class CallerIdSourcesTest : public QObject {
     QVERIFY(!send(QStringLiteral("DROP TABLE Log")));
     QVERIFY(send(QStringLiteral("DISCONNECT 3")));
     QCOMPARE(Drain(source), (QStringList{"call 2 09121234567", "disconnected"}));
+    // A second listener does not take the name from a live one.
+    LocalCallerIdSource second(name);
+    QVERIFY(!second.IsListening());
+    QVERIFY(send(QStringLiteral("CALL 1 0912")));
+    QCOMPARE(Drain(source), QStringList{"call 1 0912"});
     QString error;
     QVERIFY(!SendRingCommand(name + QStringLiteral("-absent"), QStringLiteral("CALL 1 1"), 500, &error));
     QVERIFY(!error.isEmpty());
