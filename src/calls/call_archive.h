@@ -1,0 +1,32 @@
+// Searching the archive of all calls (table Arshive). Typed text is always bound: a quote, '%',
+// '_' or '\' is an ordinary character. Names match whatever Arabic or Persian letter forms were
+// typed or stored; digits whatever digit forms were typed.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "data/database.h"
+
+namespace cabdesk {
+
+// A statement over Arshive with its binds. Its columns, in order: Line, DateT, TimeT, TelT,
+// CodeT, NameT, FamilyT.
+struct ArchiveQuery {
+  QString sql;
+  Binds binds;
+};
+
+// Every archived call, by date and, within a day, by call number.
+ArchiveQuery AllArchivedCalls();
+// Calls of a date; std::nullopt when the typed text (blanks removed at both ends) is not a
+// complete 'yyyy/mm/dd' of 10 characters. The searches list rows in the order they were written.
+std::optional<ArchiveQuery> ArchiveByDate(const QString& typed);
+// Calls whose number starts with the typed digits; an empty text lists all calls.
+ArchiveQuery ArchiveByTel(const QString& typed);
+// Calls whose first name starts with the typed text (blanks removed at both ends).
+ArchiveQuery ArchiveByName(const QString& first_name);
+// Calls whose first and family names start with the typed texts, as typed.
+ArchiveQuery ArchiveByNameAndFamily(const QString& first_name, const QString& family);
+
+}  // namespace cabdesk

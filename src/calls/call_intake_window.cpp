@@ -1,0 +1,163 @@
+#include "calls/call_intake_window.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QSettings>
+#include <QWidget>
+#include <cmath>
+
+#include "calls/call_list_window.h"
+#include "calls/caller_id_sources.h"
+#include "calls/calls_words.h"
+#include "data/settings_record.h"
+#include "shell/program_state.h"
+#include "ui/prompter.h"
+
+#ifdef CABDESK_HAVE_MULTIMEDIA
+#include <QAudioDevice>
+#include <QAudioSink>
+#include <QBuffer>
+#include <QMediaDevices>
+#endif
+
+namespace cabdesk {
+namespace {
+
+#ifdef CABDESK_HAVE_MULTIMEDIA
+// Collects the tones asked for within one tick and plays them as one sound, without waiting.
+class ToneRinger : public Ringer {
+ public:
+  void Beep(int frequency_hz, int duration_ms) override {
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) return;
+    const QAudioFormat format = device.preferredFormat();
+    const int rate = format.sampleRate();
+    const int channels = format.channelCount();
+    if (rate <= 0 || channels <= 0) return;
+    if (format.sampleFormat() != QAudioFormat::Int16 && format.sampleFormat() != QAudioFormat::Float) return;
+    const int frames = rate * duration_ms / 1000;
+    for (int i = 0; i < frames; ++i) {
+      const double v = 0.3 * std::sin(2.0 * M_PI * frequency_hz * i / rate);
+      for (int c = 0; c < channels; ++c) {
+        if (format.sampleFormat() == QAudioFormat::Int16) {
+          const qint16 s = static_cast<qint16>(v * 32767);
+          pending_.append(reinterpret_cast<const char*>(&s), sizeof s);
+        } else {
+          const float s = static_cast<float>(v);
+          pending_.append(reinterpret_cast<const char*>(&s), sizeof s);
+        }
+      }
+    }
+    if (!scheduled_) {
+      scheduled_ = true;
+      QTimer::singleShot(0, [this, device, format] { Play(device, format); });
+    }
+  }
+
+ private:
+  void Play(const QAudioDevice& device, const QAudioFormat& format) {
+    scheduled_ = false;
+    sink_.reset();
+    buffer_.close();
+    buffer_.setData(pending_);
+    pending_.clear();
+    buffer_.open(QIODevice::ReadOnly);
+    sink_ = std::make_unique<QAudioSink>(device, format);
+    sink_->start(&buffer_);
+  }
+
+  QByteArray pending_;
+  bool scheduled_ = false;
+  QBuffer buffer_;
+  std::unique_ptr<QAudioSink> sink_;
+};
+#endif
+
+}  // namespace
+
+std::unique_ptr<Ringer> MakeSystemRinger() {
+#ifdef CABDESK_HAVE_MULTIMEDIA
+  return std::make_unique<ToneRinger>();
+#else
+  return std::make_unique<SilentRinger>();
+#endif
+}
+
+CallListWindow* CallListOnScreen() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* list = qobject_cast<CallListWindow*>(top); list && list->isVisible()) return list;
+  }
+  return nullptr;
+}
+
+CallIntake::CallIntake(AppContext& ctx) : ctx_(ctx), ringer_(MakeSystemRinger()) {
+  QSettings settings;
+  device_ = MakeCallerIdDevice(ReadCallerIdSettings(settings));
+}
+
+CallIntake::~CallIntake() = default;
+
+void CallIntake::Poll(QWidget* main_window) {
+  if (!device_) return;
+  const int answer = device_->GetNewAnswer();
+  if (answer == kAnswerCall) {
+    HandleCall(main_window);
+  } else if (answer == kAnswerDisconnected) {
+    int device = 0;
+    device_->GetDeviceDisConnect(&device);
+    // Shown after this tick, like the call list, so the polling goes on behind the message.
+    const QString text =
+        calls_words::kDeviceNumberPrefix + QString::number(device) + calls_words::kDeviceDisconnectedSuffix;
+    QTimer::singleShot(0, &guard_, [this, text] { ctx_.prompter.Inform(text); });
+  }
+}
+
+void CallIntake::HandleCall(QWidget* main_window) {
+  int device = 0;
+  int line = 0;
+  QString buffer;
+  device_->GetCallerID(&device, &line, &buffer);
+  SilentRinger silent;
+  try {
+    LogIncomingCall(ctx_.db, ctx_.state, ctx_.clock, ringer_ ? *ringer_ : silent, line, TrimCallerNumber(buffer));
+  } catch (const std::exception&) {
+    return;  // rolled back: neither row was written
+  }
+  if (CallListWindow* open = CallListOnScreen()) {
+    open->ShowTodayCalls();
+    return;
+  }
+  if (opening_list_ || !OpenListOnCall()) return;
+  // The list opens modally after this tick: a timer whose tick has not returned does not fire
+  // again, so opening it from inside the poll would stop the polling while the list is open.
+  opening_list_ = true;
+  QPointer<QWidget> parent(main_window);
+  QTimer::singleShot(0, &guard_, [this, parent] {
+    ctx_.windows.Open(QStringLiteral("TForm51"), parent.data());
+    opening_list_ = false;
+  });
+}
+
+bool CallIntake::OpenListOnCall() {
+  // Settings field "19": 0 "بله" opens the call list when the telephone rings, 1 "خير" does not.
+  try {
+    return ReadSettingInt(ctx_.db, QStringLiteral("19"), 0) != 1;
+  } catch (const DbError&) {
+    return true;
+  }
+}
+
+void RegisterCallWindows(AppContext& ctx, ServiceWindows* services, ArchivePrintHook print) {
+  AppContext* c = &ctx;
+  ctx.windows.Register(QStringLiteral("TForm51"), [c, services](QWidget* parent) {
+    CallListWindow window(*c, services, parent);
+    window.exec();
+  });
+  ctx.windows.Register(QStringLiteral("TForm39"), [c, print](QWidget* parent) {
+    CallArchiveWindow window(*c, print, parent);
+    window.exec();
+  });
+}
+
+}  // namespace cabdesk

@@ -1,0 +1,157 @@
+#include "calls/call_list.h"
+
+#include <QSqlQuery>
+
+#include "calls/calls_words.h"
+#include "data/settings_record.h"
+#include "data/text_forms.h"
+#include "shell/program_state.h"
+
+namespace cabdesk {
+namespace {
+
+bool ReadWholeNumber(const QString& text, long long* out) {
+  bool ok = false;
+  const long long n = QString(text).remove(QLatin1Char(' ')).toLongLong(&ok);
+  if (ok) *out = n;
+  return ok;
+}
+
+}  // namespace
+
+QString TodayCallsSql() {
+  return QStringLiteral(
+      "SELECT Line, DateT, TimeT, TelT, NameT, FamilyT, R, CodeT, AddT From Log Where DateT=:P1 ORDER BY R DESC");
+}
+
+std::optional<CallRow> ReadCall(const Database& db, const QString& work_date, int r, int line) {
+  QSqlQuery q = db.Run(QStringLiteral("select R, Line, CodeT, DateT, TimeT, TelT, NameT, FamilyT, AddT from Log "
+                                      "where DateT=:P1 and R=:P2 and Line=:P3"),
+                       {{QStringLiteral(":P1"), work_date}, {QStringLiteral(":P2"), r}, {QStringLiteral(":P3"), line}});
+  if (!q.next()) return std::nullopt;
+  CallRow c;
+  c.r = q.value(0).toInt();
+  c.line = q.value(1).toInt();
+  c.code = q.value(2).toString();
+  c.date = q.value(3).toString();
+  c.time = q.value(4).toString();
+  c.tel = q.value(5).toString();
+  c.name = q.value(6).toString();
+  c.family = q.value(7).toString();
+  c.address = q.value(8).toString();
+  return c;
+}
+
+void DeleteCall(Database& db, const QString& work_date, int r, int line) {
+  db.Run(QStringLiteral("delete from Log where R=:P1 and Line=:P2 and DateT=:P3"),
+         {{QStringLiteral(":P1"), r}, {QStringLiteral(":P2"), line}, {QStringLiteral(":P3"), work_date}});
+}
+
+bool DeleteOneCall(Database& db, const QString& work_date, int r, int line) {
+  try {
+    Transaction t(db);
+    DeleteCall(db, work_date, r, line);
+    t.Commit();
+    return true;
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
+bool DeleteAllCalls(Database& db, const QString& work_date) {
+  try {
+    Transaction t(db);
+    db.Run(QStringLiteral("delete from Log Where DateT=:P1"), {{QStringLiteral(":P1"), work_date}});
+    t.Commit();
+    return true;
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
+int NextServiceNumber(const Database& db, const QString& work_date) {
+  try {
+    bool ok = false;
+    const int last =
+        db.Scalar(QStringLiteral("select max(R) from KarRozA where Tarekh=:P1"), {{QStringLiteral(":P1"), work_date}})
+            .toInt(&ok);
+    return ok ? last + 1 : 1;
+  } catch (const DbError&) {
+    return 1;
+  }
+}
+
+QString NextCustomerCodeText(const Database& db) {
+  const QVariant last = db.Scalar(QStringLiteral("select Code from Customer order by R desc, rowid desc limit 1"));
+  if (!last.isValid()) return QStringLiteral("1");
+  return QString::number(last.toString().trimmed().toLongLong() + 1);
+}
+
+CallHandOver PrepareDetailedRegistration(const Database& db, const ProgramState& state, const CallRow& call) {
+  CallHandOver h;
+  h.next_service_number = NextServiceNumber(db, state.work_date);
+  h.registration_mode = kServiceFromCall;
+  h.name_box = call.name;
+  h.family_box = call.family;
+  h.tel_box = call.tel;
+  h.address_box = call.address;
+  h.current_customer_code_text = call.code.isEmpty() ? NextCustomerCodeText(db) : call.code;
+  h.current_customer_code = h.current_customer_code_text.trimmed().toInt();
+  h.handled_call_number = call.r;
+  h.handled_call_line = call.line;
+  return h;
+}
+
+bool IsUnknownCaller(const CallRow& call) { return call.name == calls_words::kUnknownCaller; }
+
+std::optional<CallHandOver> PrepareQuickRegistration(const Database& db, const ProgramState& state, const CallRow& call,
+                                                     const std::optional<PickedDestination>& picked) {
+  if (IsUnknownCaller(call)) return std::nullopt;
+  CallHandOver h;
+  if (picked) {
+    h.picked = *picked;
+    if (state.queue_layout != 0) {
+      h.service_queue_kind = 2;
+    } else {
+      long long price = 0;
+      const std::optional<long long> threshold = ReadSettingInt(db, QStringLiteral("3"));
+      if (!ReadWholeNumber(picked->price, &price) || !threshold) return std::nullopt;
+      h.service_queue_kind = price < *threshold ? 1 : 2;
+    }
+  }
+  h.current_customer_code_text = call.code;
+  h.current_customer_code = call.code.trimmed().toInt();
+  h.caller_name = call.name;
+  h.caller_family = call.family;
+  h.handled_call_number = call.r;
+  h.handled_call_line = call.line;
+  h.line_box = QString::number(call.line);
+  h.code_box = call.code;
+  h.name_box = call.name + QLatin1Char(' ') + call.family;
+  h.tel_box = call.tel;
+  h.address_box = call.address;
+  h.next_service_number = NextServiceNumber(db, state.work_date);
+  return h;
+}
+
+void RemoveHandledCall(Database& db, const ProgramState& state, const CallHandOver& h, const NewCustomerBoxes& boxes) {
+  Transaction t(db);
+  // By the code's text: a caller whose code is "007" is the customer "007", not a new "7".
+  const bool exists = db.Exists(QStringLiteral("Select Code From Customer where Code=:P1"),
+                                {{QStringLiteral(":P1"), h.current_customer_code_text}});
+  if (!exists) {
+    db.Run(QStringLiteral("insert into Customer (R, Code, Name, Family, Tel, Address, TarekhE, MB) "
+                          "values (:P1, :P2, :P3, :P4, :P5, :P6, :P7, 0)"),
+           {{QStringLiteral(":P1"), h.current_customer_code},
+            {QStringLiteral(":P2"), QString::number(h.current_customer_code)},
+            {QStringLiteral(":P3"), boxes.name},
+            {QStringLiteral(":P4"), boxes.family},
+            {QStringLiteral(":P5"), ToAsciiDigits(boxes.tel.trimmed())},
+            {QStringLiteral(":P6"), boxes.address},
+            {QStringLiteral(":P7"), state.work_date}});
+  }
+  DeleteCall(db, state.work_date, h.handled_call_number, h.handled_call_line);
+  t.Commit();
+}
+
+}  // namespace cabdesk

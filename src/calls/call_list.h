@@ -1,0 +1,98 @@
+// Today's calls (table Log) and turning a call into a service: the operations behind the call
+// list window, and the values it hands to the service registration windows.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "data/database.h"
+
+class QWidget;
+
+namespace cabdesk {
+struct ProgramState;
+
+// One row of Log.
+struct CallRow {
+  int r = 0;
+  int line = 0;
+  QString code, date, time, tel, name, family, address;
+};
+
+// The call list's statement, bound with :P1 = WorkDate: the calls of the day, newest first. Its
+// first six columns are the shown ones (Line, DateT, TimeT, TelT, NameT, FamilyT).
+QString TodayCallsSql();
+std::optional<CallRow> ReadCall(const Database& db, const QString& work_date, int r, int line);
+
+// DeleteCall: one call of the working date (number and line), inside the caller's transaction.
+void DeleteCall(Database& db, const QString& work_date, int r, int line);
+// The Del and Ctrl+Del actions, each in one transaction; false (and nothing deleted) on a
+// database error. The archive is never touched.
+bool DeleteOneCall(Database& db, const QString& work_date, int r, int line);
+bool DeleteAllCalls(Database& db, const QString& work_date);
+
+// 1 + the highest service number of the working date; 1 when there is none.
+int NextServiceNumber(const Database& db, const QString& work_date);
+// The code a new customer would get: the Code of the last customer in the order of R, plus 1;
+// 1 when there is no customer.
+QString NextCustomerCodeText(const Database& db);
+
+inline constexpr int kServiceFromCall = 40;
+
+// A destination chosen in the destinations window for a quick registration.
+struct PickedDestination {
+  QString source, target, price;
+};
+
+// The values the call list hands to the service registration windows.
+struct CallHandOver {
+  int registration_mode = 0;  // RegistrationMode: kServiceFromCall for a registration with details
+  int next_service_number = 1;
+  QString current_customer_code_text;
+  int current_customer_code = 0;
+  int handled_call_number = 0;
+  int handled_call_line = 0;
+  QString caller_name, caller_family;  // quick registration
+  int service_queue_kind = 1;          // 1 in-city, 2 out-of-city (quick registration)
+  PickedDestination picked;            // quick registration, when a destination was chosen
+  // What the registration window's boxes show.
+  QString name_box, family_box, tel_box, address_box, line_box, code_box;
+};
+
+// Registration with details: the next service number, the caller's code or a code reserved
+// for a new customer, and the call's fields for the boxes.
+CallHandOver PrepareDetailedRegistration(const Database& db, const ProgramState& state, const CallRow& call);
+
+// Quick registration, refused (std::nullopt) for an unknown caller. `picked` is the destination
+// chosen when the operator asked for one (std::nullopt: he did not ask). The queue kind is
+// out-of-city in the one-part queue layout, else by the picked price against settings field
+// "3"; a picked price or threshold that is not a number refuses the registration.
+bool IsUnknownCaller(const CallRow& call);
+std::optional<CallHandOver> PrepareQuickRegistration(const Database& db, const ProgramState& state, const CallRow& call,
+                                                     const std::optional<PickedDestination>& picked);
+
+// RemoveHandledCall, run by the registration window inside its save transaction: records the
+// caller as a new customer when the hand-over's code is not yet a customer, then deletes the
+// handled call from today's list.
+struct NewCustomerBoxes {
+  QString name, family, tel, address;
+};
+void RemoveHandledCall(Database& db, const ProgramState& state, const CallHandOver& hand_over,
+                       const NewCustomerBoxes& boxes);
+
+// The registration windows of the services, as the call list opens them.
+class ServiceWindows {
+ public:
+  virtual ~ServiceWindows() = default;
+  // The service registration window (TForm15) is on screen already.
+  virtual bool RegistrationOnScreen() const = 0;
+  // Opens the destinations window to pick a destination for a quick registration; std::nullopt
+  // when nothing was picked.
+  virtual std::optional<PickedDestination> PickDestinationForCall(QWidget* parent) = 0;
+  // Opens the registration window (TForm15) filled from the hand-over, modally.
+  virtual void OpenRegistrationFromCall(QWidget* parent, const CallHandOver& hand_over) = 0;
+  // Opens the quick registration window (TForm54) filled from the hand-over, modally.
+  virtual void OpenQuickRegistration(QWidget* parent, const CallHandOver& hand_over) = 0;
+};
+
+}  // namespace cabdesk

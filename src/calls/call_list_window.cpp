@@ -1,0 +1,238 @@
+#include "calls/call_list_window.h"
+
+#include <QAction>
+#include <algorithm>
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "calls/call_grid_widget.h"
+#include "calls/calls_words.h"
+#include "shell/program_state.h"
+#include "ui/form_keys.h"
+#include "ui/prompter.h"
+
+namespace cabdesk {
+
+namespace w = calls_words;
+
+void CloseCustomerList() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->objectName() == QLatin1String("TForm8") && top->isVisible()) {
+      top->hide();
+      top->close();
+    }
+  }
+}
+
+CallListWindow::CallListWindow(AppContext& ctx, ServiceWindows* services, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), services_(services) {
+  PrepareDialog(this, QStringLiteral("TForm51"), ctx);
+  setWindowTitle(w::kCallListCaption);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+
+  grid_ = new QTableView(this);
+  grid_->setObjectName(QStringLiteral("DBGrid1"));
+  model_ = new QSqlQueryModel(this);
+  SetUpCallGrid(grid_, model_);
+
+  auto* frame = new QGroupBox(w::kAddressFrame, this);
+  frame->setObjectName(QStringLiteral("GroupBox1"));
+  frame->setEnabled(false);
+  memo_ = new QPlainTextEdit(frame);
+  memo_->setObjectName(QStringLiteral("Memo1"));
+  memo_->setReadOnly(true);
+  memo_->setMaximumHeight(60);
+  auto* frame_layout = new QVBoxLayout(frame);
+  frame_layout->addWidget(memo_);
+
+  auto make_button = [this](const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QLatin1String(name));
+    return b;
+  };
+  quick_ = make_button("BitBtn1", w::kQuickButton);
+  detailed_ = make_button("BitBtn2", w::kDetailedButton);
+  delete_ = make_button("BitBtn4", w::kDeleteButton);
+  delete_all_ = make_button("BitBtn6", w::kDeleteAllButton);
+  cancel_ = make_button("BitBtn5", w::kCancelButton);
+  connect(quick_, &QPushButton::clicked, this, &CallListWindow::QuickRegistration);
+  connect(detailed_, &QPushButton::clicked, this, &CallListWindow::DetailedRegistration);
+  connect(delete_, &QPushButton::clicked, this, &CallListWindow::DeleteSelected);
+  connect(delete_all_, &QPushButton::clicked, this, &CallListWindow::DeleteAll);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+  // The pop-up menu repeats the buttons; the keys themselves are handled below for every
+  // control, so they work wherever the focus is.
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("PopupMenu1"));
+  auto add_item = [menu](const QString& text, const QKeySequence& keys, QPushButton* button) {
+    QAction* a = menu->addAction(text);
+    a->setShortcut(keys);
+    a->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(a, &QAction::triggered, button, &QPushButton::click);
+    return a;
+  };
+  quick_action_ = add_item(w::kQuickMenu, QKeySequence(Qt::Key_Return), quick_);
+  detailed_action_ = add_item(w::kDetailedMenu, QKeySequence(Qt::Key_Insert), detailed_);
+  delete_action_ = add_item(w::kDeleteMenu, QKeySequence(Qt::Key_Delete), delete_);
+  delete_all_action_ = add_item(w::kDeleteAllMenu, QKeySequence(Qt::CTRL | Qt::Key_Delete), delete_all_);
+  add_item(w::kCancelMenu, QKeySequence(Qt::Key_Escape), cancel_);
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+  auto popup = [this, menu](const QPoint&) { menu->exec(QCursor::pos()); };
+  connect(this, &QWidget::customContextMenuRequested, this, popup);
+  connect(grid_, &QWidget::customContextMenuRequested, this, popup);
+
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {quick_, detailed_, delete_, delete_all_, cancel_}) buttons->addWidget(b);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(grid_, 1);
+  layout->addWidget(frame);
+  layout->addLayout(buttons);
+  resize(760, 440);
+
+  connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &CallListWindow::ShowAddress);
+  connect(model_, &QAbstractItemModel::modelReset, this, &CallListWindow::ShowAddress);
+
+  keys_ = new FormKeys(this, FocusColorOf(ctx));
+  keys_->SetCancelButton(cancel_);
+  for (QWidget* target : std::initializer_list<QWidget*>{grid_, quick_, detailed_, delete_, delete_all_, cancel_}) {
+    keys_->OnKey(target, Qt::Key_Insert, [this] { if (detailed_->isEnabled()) detailed_->click(); });
+    keys_->OnKey(target, Qt::Key_Delete, [this] { if (delete_->isEnabled()) delete_->click(); });
+    keys_->OnKey(target, Qt::Key_Delete, [this] { if (delete_all_->isEnabled()) delete_all_->click(); },
+                 Qt::ControlModifier);
+  }
+  keys_->OnEnter(grid_, [this] { if (quick_->isEnabled()) quick_->click(); });
+  keys_->Install();
+}
+
+void CallListWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  Activate();
+}
+
+void CallListWindow::Activate() {
+  CloseCustomerList();
+  // Deleting is for administrators only; before anyone has signed in nobody is one.
+  const bool admin = ctx_.state.current_user_type == 1;
+  delete_->setEnabled(admin);
+  delete_all_->setEnabled(admin);
+  delete_action_->setEnabled(admin);
+  delete_all_action_->setEnabled(admin);
+  // Registration: permission position 1 (denied only by an explicit "2") and a registration
+  // window to open.
+  const bool allowed = ctx_.state.permissions.Get(Permission::kDailyServices) != std::optional<bool>(false);
+  const bool can_detail = allowed && services_ && ctx_.windows.Has(QStringLiteral("TForm15"));
+  const bool can_quick = allowed && services_ && ctx_.windows.Has(QStringLiteral("TForm54"));
+  detailed_->setEnabled(can_detail);
+  detailed_action_->setEnabled(can_detail);
+  quick_->setEnabled(can_quick);
+  quick_action_->setEnabled(can_quick);
+  ShowTodayCalls();
+  grid_->setFocus();
+}
+
+void CallListWindow::ShowTodayCalls() {
+  const int row = grid_->currentIndex().row();
+  try {
+    LoadCallGrid(grid_, model_, ctx_.db, TodayCallsSql(), {{QStringLiteral(":P1"), ctx_.state.work_date}},
+                 {w::kColumnLine, w::kColumnDate, w::kColumnTime, w::kColumnTel, w::kColumnName, w::kColumnFamily});
+  } catch (const DbError&) {
+  }
+  SelectRow(row);
+  ShowAddress();
+}
+
+void CallListWindow::SelectRow(int row) {
+  if (model_->rowCount() == 0) return;
+  row = std::clamp(row, 0, model_->rowCount() - 1);
+  // Not QTableView::selectRow: right to left it may pick a column outside the view and clear
+  // the current row.
+  grid_->selectionModel()->setCurrentIndex(model_->index(row, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+std::optional<CallRow> CallListWindow::SelectedCall() const {
+  const int row = grid_->currentIndex().row();
+  if (row < 0 || row >= model_->rowCount()) return std::nullopt;
+  const QSqlRecord rec = model_->record(row);
+  if (rec.value(QStringLiteral("R")).isNull()) return std::nullopt;
+  CallRow c;
+  c.r = rec.value(QStringLiteral("R")).toInt();
+  c.line = rec.value(QStringLiteral("Line")).toInt();
+  c.code = rec.value(QStringLiteral("CodeT")).toString();
+  c.date = rec.value(QStringLiteral("DateT")).toString();
+  c.time = rec.value(QStringLiteral("TimeT")).toString();
+  c.tel = rec.value(QStringLiteral("TelT")).toString();
+  c.name = rec.value(QStringLiteral("NameT")).toString();
+  c.family = rec.value(QStringLiteral("FamilyT")).toString();
+  c.address = rec.value(QStringLiteral("AddT")).toString();
+  return c;
+}
+
+void CallListWindow::ShowAddress() {
+  const std::optional<CallRow> call = SelectedCall();
+  memo_->setPlainText(call ? call->address : QString());
+}
+
+void CallListWindow::DeleteSelected() {
+  if (!delete_->isEnabled()) return;
+  const std::optional<CallRow> call = SelectedCall();
+  if (!call) return;
+  if (!ctx_.prompter.Ask(w::kAskDeleteCalls, PromptIcon::kError)) return;
+  const int row = grid_->currentIndex().row();
+  DeleteOneCall(ctx_.db, ctx_.state.work_date, call->r, call->line);
+  ShowTodayCalls();
+  SelectRow(row - 1);
+  ShowAddress();
+}
+
+void CallListWindow::DeleteAll() {
+  if (!delete_all_->isEnabled()) return;
+  if (!SelectedCall()) return;
+  if (!ctx_.prompter.Ask(w::kAskDeleteCalls, PromptIcon::kError)) return;
+  if (!ctx_.prompter.Ask(w::kAskReallySure, PromptIcon::kError)) return;
+  DeleteAllCalls(ctx_.db, ctx_.state.work_date);
+  ShowTodayCalls();
+}
+
+void CallListWindow::DetailedRegistration() {
+  if (!detailed_->isEnabled() || !services_) return;
+  try {
+    if (services_->RegistrationOnScreen()) return;
+    const std::optional<CallRow> call = SelectedCall();
+    if (!call) return;
+    const CallHandOver hand_over = PrepareDetailedRegistration(ctx_.db, ctx_.state, *call);
+    services_->OpenRegistrationFromCall(this, hand_over);
+  } catch (const DbError&) {
+  }
+  ShowTodayCalls();
+}
+
+void CallListWindow::QuickRegistration() {
+  if (!quick_->isEnabled() || !services_) return;
+  try {
+    const std::optional<CallRow> call = SelectedCall();
+    if (!call || IsUnknownCaller(*call)) return;
+    std::optional<PickedDestination> picked;
+    if (ctx_.prompter.Ask(w::kAskPickDestination, PromptIcon::kWarning)) {
+      picked = services_->PickDestinationForCall(this);
+      if (!picked) picked = PickedDestination{};
+    }
+    const std::optional<CallHandOver> hand_over = PrepareQuickRegistration(ctx_.db, ctx_.state, *call, picked);
+    if (!hand_over) return;
+    services_->OpenQuickRegistration(this, *hand_over);
+  } catch (const DbError&) {
+  }
+  ShowTodayCalls();
+}
+
+}  // namespace cabdesk

@@ -1,0 +1,64 @@
+// The call list (TForm51): today's calls not yet dealt with, newest first, from which the
+// operator starts a quick registration or a registration with details, or deletes calls.
+#pragma once
+
+#include <QDialog>
+#include <optional>
+
+#include "calls/call_list.h"
+#include "ui/app_context.h"
+
+class QAction;
+class QPlainTextEdit;
+class QPushButton;
+class QSqlQueryModel;
+class QTableView;
+
+namespace cabdesk {
+class FormKeys;
+
+class CallListWindow : public QDialog {
+  Q_OBJECT
+ public:
+  // `services` opens the registration windows; without it (or without "TForm15"/"TForm54" in
+  // the registry) the two registration actions stay disabled.
+  CallListWindow(AppContext& ctx, ServiceWindows* services, QWidget* parent = nullptr);
+
+  // Reloads the list, keeping the selected row where possible.
+  void ShowTodayCalls();
+  std::optional<CallRow> SelectedCall() const;
+
+  void QuickRegistration();     // BitBtn1, Enter
+  void DetailedRegistration();  // BitBtn2, Ins
+  void DeleteSelected();        // BitBtn4, Del
+  void DeleteAll();             // BitBtn6, Ctrl+Del
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void Activate();
+  void ShowAddress();
+  void SelectRow(int row);
+
+  AppContext& ctx_;
+  ServiceWindows* services_;
+  QTableView* grid_;
+  QSqlQueryModel* model_;
+  QPlainTextEdit* memo_;
+  QPushButton* quick_;
+  QPushButton* detailed_;
+  QPushButton* delete_;
+  QPushButton* delete_all_;
+  QPushButton* cancel_;
+  QAction* quick_action_;
+  QAction* detailed_action_;
+  QAction* delete_action_;
+  QAction* delete_all_action_;
+  FormKeys* keys_;
+};
+
+// Hides and closes the customer list (TForm8) when it is on screen.
+void CloseCustomerList();
+
+}  // namespace cabdesk

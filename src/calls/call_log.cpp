@@ -1,0 +1,106 @@
+#include "calls/call_log.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include "calls/calls_words.h"
+#include "data/database.h"
+#include "shell/program_state.h"
+
+namespace cabdesk {
+namespace {
+
+bool IsBlankOrControl(QChar c) { return c.isSpace() || c.category() == QChar::Other_Control || c.isNull(); }
+
+const QString kCustomerByTel = QStringLiteral(
+    "select Code, Name, Family, Address from Customer where Tel=:P1 or Tel2=:P2 or Tel3=:P3 or Tel4=:P4 or "
+    "Tel5=:P5 ORDER BY R, rowid LIMIT 1");
+
+bool FindCustomer(const Database& db, const QString& tel, CallerLookup* out) {
+  // An empty number would match every customer with an empty telephone field.
+  if (tel.isEmpty()) return false;
+  QSqlQuery q = db.Run(kCustomerByTel, {{QStringLiteral(":P1"), tel},
+                                        {QStringLiteral(":P2"), tel},
+                                        {QStringLiteral(":P3"), tel},
+                                        {QStringLiteral(":P4"), tel},
+                                        {QStringLiteral(":P5"), tel}});
+  if (!q.next()) return false;
+  out->known = true;
+  out->code = q.value(0).toString();
+  out->name = q.value(1).toString();
+  out->family = q.value(2).toString();
+  out->address = q.value(3).toString();
+  return true;
+}
+
+}  // namespace
+
+QString TrimCallerNumber(const QString& buffer) {
+  int begin = 0;
+  int end = buffer.size();
+  while (begin < end && IsBlankOrControl(buffer.at(begin))) ++begin;
+  while (end > begin && IsBlankOrControl(buffer.at(end - 1))) --end;
+  return buffer.mid(begin, end - begin);
+}
+
+QString ShortNumber8(const QString& number) { return number.right(8); }
+
+QString ShortNumber10(const QString& number, bool zero_marker) {
+  const QString s = number.right(10);
+  return (zero_marker && s.size() == 10) ? QLatin1Char('0') + s : s;
+}
+
+bool ZeroMarkerExists(const ProgramState& state) {
+  return !state.program_data_folder.isEmpty() && QFileInfo::exists(state.program_data_folder + QStringLiteral("zero"));
+}
+
+CallerLookup LookUpCaller(const Database& db, const QString& number, bool zero_marker) {
+  CallerLookup found;
+  found.logged_number = ShortNumber8(number);
+  if (FindCustomer(db, found.logged_number, &found)) return found;
+  found.logged_number = ShortNumber10(number, zero_marker);
+  if (FindCustomer(db, found.logged_number, &found)) return found;
+  found.name = calls_words::kUnknownCaller;
+  return found;
+}
+
+int NextCallNumber(const Database& db, const QString& work_date) {
+  const QVariant last = db.Scalar(QStringLiteral("select max(R) from Log where DateT=:P1"), {{QStringLiteral(":P1"), work_date}});
+  bool ok = false;
+  const int r = last.toInt(&ok);
+  return ok ? r + 1 : 1;
+}
+
+LoggedCall LogIncomingCall(Database& db, const ProgramState& state, const Clock& clock, Ringer& ringer, int line,
+                           const QString& number) {
+  LoggedCall call;
+  call.line = line;
+  call.received_number = number;
+  call.caller = LookUpCaller(db, number, ZeroMarkerExists(state));
+  const int hz = call.caller.known ? kKnownCallerHz : kUnknownCallerHz;
+  ringer.Beep(hz, kBeepMs);
+  ringer.Beep(hz, kBeepMs);
+
+  static const QString kInsert = QStringLiteral(
+      "insert into %1 (R, Line, CodeT, DateT, TimeT, TelT, NameT, FamilyT, AddT) "
+      "values (:P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8, :P9)");
+  auto binds = [&](const QString& tel) {
+    return Binds{{QStringLiteral(":P1"), call.r},
+                 {QStringLiteral(":P2"), line},
+                 {QStringLiteral(":P3"), call.caller.code},
+                 {QStringLiteral(":P4"), state.work_date},
+                 {QStringLiteral(":P5"), LongTimeText(clock().time())},
+                 {QStringLiteral(":P6"), tel},
+                 {QStringLiteral(":P7"), call.caller.name},
+                 {QStringLiteral(":P8"), call.caller.family},
+                 {QStringLiteral(":P9"), call.caller.address}};
+  };
+  Transaction t(db);
+  call.r = NextCallNumber(db, state.work_date);
+  db.Run(kInsert.arg(QStringLiteral("Log")), binds(call.caller.logged_number));
+  db.Run(kInsert.arg(QStringLiteral("Arshive")), binds(number));
+  t.Commit();
+  return call;
+}
+
+}  // namespace cabdesk

@@ -1,0 +1,66 @@
+// Logging an incoming call: the caller looked up among the customers' five telephone numbers,
+// a double beep that tells a known caller from an unknown one, and one row in today's call log
+// (Log) and one in the archive (Arshive), written together or not at all.
+#pragma once
+
+#include <QString>
+
+#include "calendar/jalali.h"
+
+namespace cabdesk {
+class Database;
+struct ProgramState;
+
+// Two-pitch greeting: a known caller beeps lower than an unknown one.
+class Ringer {
+ public:
+  virtual ~Ringer() = default;
+  // Queues a tone; never blocks the caller for the tone's length.
+  virtual void Beep(int frequency_hz, int duration_ms) = 0;
+};
+
+class SilentRinger : public Ringer {
+ public:
+  void Beep(int, int) override {}
+};
+
+inline constexpr int kKnownCallerHz = 600;
+inline constexpr int kUnknownCallerHz = 700;
+inline constexpr int kBeepMs = 100;
+
+// The number as a device delivered it, without blanks and control characters (zero bytes
+// included) at either end.
+QString TrimCallerNumber(const QString& buffer);
+// The last 8 characters (the whole number when shorter).
+QString ShortNumber8(const QString& number);
+// The last 10 characters (the whole number when shorter), with "0" in front when
+// `zero_marker` is set and the short number has exactly 10 characters.
+QString ShortNumber10(const QString& number, bool zero_marker);
+// True when the marker file "zero" exists in the program's data folder.
+bool ZeroMarkerExists(const ProgramState& state);
+
+struct CallerLookup {
+  bool known = false;
+  QString code, name, family, address;
+  QString logged_number;  // short number 8 or short number 10: what Log shows
+};
+// The first customer whose Tel .. Tel5 equals short number 8, else short number 10.
+CallerLookup LookUpCaller(const Database& db, const QString& number, bool zero_marker);
+
+// 1 + the highest call number of the working date; 1 when the day has none.
+int NextCallNumber(const Database& db, const QString& work_date);
+
+struct LoggedCall {
+  int r = 0;
+  int line = 0;
+  CallerLookup caller;
+  QString received_number;  // what Arshive shows
+};
+
+// Looks the caller up, beeps twice (600 Hz known, 700 Hz unknown) and writes the Log and
+// Arshive rows in one transaction. Throws DbError when the rows cannot be written; nothing of
+// the call stays in either table then.
+LoggedCall LogIncomingCall(Database& db, const ProgramState& state, const Clock& clock, Ringer& ringer, int line,
+                           const QString& number);
+
+}  // namespace cabdesk

@@ -1,0 +1,94 @@
+#include "calls/caller_id_parsers.h"
+
+#include <QRegularExpression>
+
+#include "data/text_forms.h"
+
+namespace cabdesk {
+
+QStringList LineSplitter::Feed(const QByteArray& bytes) {
+  QStringList lines;
+  for (const char c : bytes) {
+    if (c == '\r' || c == '\n') {
+      if (!discarding_ && !pending_.isEmpty()) lines.append(QString::fromUtf8(pending_));
+      pending_.clear();
+      discarding_ = false;
+      continue;
+    }
+    if (discarding_) continue;
+    if (pending_.size() >= max_length_) {
+      pending_.clear();
+      discarding_ = true;
+      continue;
+    }
+    pending_.append(c);
+  }
+  return lines;
+}
+
+void LineSplitter::Clear() {
+  pending_.clear();
+  discarding_ = false;
+}
+
+std::optional<QString> NormalizeDeliveredNumber(const QString& raw) {
+  QString text = ToAsciiDigits(raw.trimmed());
+  static const QStringList kWithheld = {
+      QStringLiteral("P"),         QStringLiteral("O"),           QStringLiteral("PRIVATE"),
+      QStringLiteral("ANONYMOUS"), QStringLiteral("OUT-OF-AREA"), QStringLiteral("UNAVAILABLE"),
+      QStringLiteral("-"),         QStringLiteral("NO-NUMBER")};
+  if (kWithheld.contains(text.toUpper())) return QString();
+  static const QRegularExpression kSeparators(QStringLiteral("[ \\-.()]"));
+  text.remove(kSeparators);
+  if (!IsAllDigits(text)) return std::nullopt;
+  return text;
+}
+
+ModemLine ParseModemLine(const QString& line) {
+  ModemLine out;
+  const QString t = line.trimmed();
+  if (t == QLatin1String("OK")) {
+    out.kind = ModemLine::kOk;
+  } else if (t == QLatin1String("ERROR")) {
+    out.kind = ModemLine::kError;
+  } else {
+    static const QRegularExpression kNumber(QStringLiteral("^NMBR\\s*=\\s*(.*)$"));
+    const QRegularExpressionMatch m = kNumber.match(t);
+    if (m.hasMatch()) {
+      if (std::optional<QString> n = NormalizeDeliveredNumber(m.captured(1))) {
+        out.kind = ModemLine::kCall;
+        out.number = *n;
+      }
+    }
+  }
+  return out;
+}
+
+std::optional<NcidCall> ParseNcidLine(const QString& line) {
+  static const QString kPrefix = QStringLiteral("CID:");
+  if (!line.startsWith(kPrefix)) return std::nullopt;
+  const QString body = line.mid(kPrefix.size()).trimmed();
+  if (!body.startsWith(QLatin1Char('*'))) return std::nullopt;
+  const QStringList parts = body.mid(1).split(QLatin1Char('*'));
+  std::optional<QString> number;
+  bool has_number = false;
+  NcidCall call;
+  // Labels and values alternate; a trailing '*' leaves one empty part at the end.
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& label = parts.at(i);
+    const QString& value = parts.at(i + 1);
+    if (label == QLatin1String("NMBR")) {
+      has_number = true;
+      number = NormalizeDeliveredNumber(value);
+    } else if (label == QLatin1String("LINE")) {
+      bool ok = false;
+      const int n = value.trimmed().toInt(&ok);
+      call.line = (ok && n >= 0) ? n : 1;
+    }
+  }
+  if (!has_number || !number) return std::nullopt;
+  call.number = *number;
+  return call;
+}
+
+}  // namespace cabdesk

@@ -1,0 +1,247 @@
+#include "calls/caller_id_sources.h"
+
+#include <QDir>
+#include <QLocalSocket>
+#include <QRegularExpression>
+#include <memory>
+
+namespace cabdesk {
+namespace {
+
+constexpr int kDeviceNumber = 1;
+
+// Line and device numbers are 16-bit on the wire of the caller-ID box.
+bool ReadSmallNumber(const QString& text, int* out) {
+  bool ok = false;
+  const int n = text.toInt(&ok);
+  if (!ok || n < 0 || n > 32767) return false;
+  *out = n;
+  return true;
+}
+
+}  // namespace
+
+CallerIdSettings ReadCallerIdSettings(QSettings& settings) {
+  CallerIdSettings s;
+  settings.beginGroup(QStringLiteral("CallerId"));
+  s.source = settings.value(QStringLiteral("Source"), s.source).toString().trimmed().toLower();
+#ifdef Q_OS_WIN
+  s.serial_port = settings.value(QStringLiteral("SerialPort"), QStringLiteral("COM3")).toString();
+#else
+  s.serial_port = settings.value(QStringLiteral("SerialPort"), QStringLiteral("ttyACM0")).toString();
+#endif
+  s.serial_baud = settings.value(QStringLiteral("SerialBaud"), s.serial_baud).toInt();
+  s.ncid_host = settings.value(QStringLiteral("NcidHost"), s.ncid_host).toString();
+  s.ncid_port = static_cast<quint16>(settings.value(QStringLiteral("NcidPort"), s.ncid_port).toUInt());
+  s.local_name = settings.value(QStringLiteral("LocalName"), LocalRingServerName()).toString();
+  settings.endGroup();
+  return s;
+}
+
+std::unique_ptr<CallerIdDevice> MakeCallerIdDevice(const CallerIdSettings& s) {
+  if (s.source == QLatin1String("serial")) {
+    return std::make_unique<SerialCallerIdSource>(s.serial_port, s.serial_baud, 1, s.retry_ms);
+  }
+  if (s.source == QLatin1String("ncid")) return std::make_unique<NcidCallerIdSource>(s.ncid_host, s.ncid_port, s.retry_ms);
+  if (s.source == QLatin1String("local")) return std::make_unique<LocalCallerIdSource>(s.local_name);
+  return std::make_unique<NoCallerIdDevice>();
+}
+
+// ---- serial modem ----
+
+SerialCallerIdSource::SerialCallerIdSource(const QString& port_name, int baud, int line, int retry_ms)
+    : baud_(baud), line_(line) {
+  port_.setPortName(port_name);
+  retry_.setSingleShot(true);
+  retry_.setInterval(retry_ms);
+  connect(&retry_, &QTimer::timeout, this, &SerialCallerIdSource::TryOpen);
+  connect(&port_, &QSerialPort::readyRead, this, &SerialCallerIdSource::OnReadyRead);
+  connect(&port_, &QSerialPort::errorOccurred, this, &SerialCallerIdSource::OnError);
+  TryOpen();
+}
+
+SerialCallerIdSource::~SerialCallerIdSource() {
+  port_.disconnect(this);
+  if (port_.isOpen()) port_.close();
+}
+
+void SerialCallerIdSource::TryOpen() {
+  if (port_.isOpen()) return;
+  if (!port_.open(QIODevice::ReadWrite)) {
+    port_.clearError();
+    retry_.start();
+    return;
+  }
+  // A pseudo terminal or a USB modem may refuse some line settings; the modem speaks anyway.
+  port_.setBaudRate(baud_);
+  port_.setDataBits(QSerialPort::Data8);
+  port_.setParity(QSerialPort::NoParity);
+  port_.setStopBits(QSerialPort::OneStop);
+  port_.setFlowControl(QSerialPort::NoFlowControl);
+  port_.clearError();
+  lines_.Clear();
+  SendInit("AT+VCID=1\r");
+  init_ = kWaitFirstInit;
+}
+
+void SerialCallerIdSource::SendInit(const char* command) { port_.write(command); }
+
+void SerialCallerIdSource::OnReadyRead() {
+  for (const QString& text : lines_.Feed(port_.readAll())) {
+    const ModemLine line = ParseModemLine(text);
+    switch (line.kind) {
+      case ModemLine::kOk:
+        init_ = kIdle;
+        break;
+      case ModemLine::kError:
+        if (init_ == kWaitFirstInit) {
+          SendInit("AT#CID=1\r");
+          init_ = kWaitSecondInit;
+        } else {
+          init_ = kIdle;
+        }
+        break;
+      case ModemLine::kCall:
+        PushCall(kDeviceNumber, line_, line.number);
+        break;
+      case ModemLine::kOther:
+        break;
+    }
+  }
+}
+
+void SerialCallerIdSource::OnError(QSerialPort::SerialPortError error) {
+  if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError) return;
+  if (!port_.isOpen()) return;
+  // The port went away (unplugged) or can no longer be read: whatever part of a line had come
+  // is dropped with it.
+  port_.close();
+  port_.clearError();
+  lines_.Clear();
+  init_ = kIdle;
+  PushDisconnect(kDeviceNumber);
+  retry_.start();
+}
+
+// ---- NCID client ----
+
+NcidCallerIdSource::NcidCallerIdSource(const QString& host, quint16 port, int retry_ms) : host_(host), port_(port) {
+  retry_.setSingleShot(true);
+  retry_.setInterval(retry_ms);
+  connect(&retry_, &QTimer::timeout, this, &NcidCallerIdSource::Connect);
+  connect(&socket_, &QAbstractSocket::stateChanged, this, &NcidCallerIdSource::OnStateChanged);
+  connect(&socket_, &QIODevice::readyRead, this, [this] {
+    for (const QString& text : lines_.Feed(socket_.readAll())) {
+      if (std::optional<NcidCall> call = ParseNcidLine(text)) PushCall(kDeviceNumber, call->line, call->number);
+    }
+  });
+  Connect();
+}
+
+NcidCallerIdSource::~NcidCallerIdSource() {
+  socket_.disconnect(this);
+  socket_.abort();
+}
+
+void NcidCallerIdSource::Connect() {
+  if (socket_.state() != QAbstractSocket::UnconnectedState) return;
+  socket_.connectToHost(host_, port_);
+}
+
+void NcidCallerIdSource::OnStateChanged(QAbstractSocket::SocketState state) {
+  if (state == QAbstractSocket::ConnectedState) {
+    was_connected_ = true;
+    lines_.Clear();
+  } else if (state == QAbstractSocket::UnconnectedState) {
+    lines_.Clear();
+    if (was_connected_) PushDisconnect(kDeviceNumber);
+    was_connected_ = false;
+    retry_.start();
+  }
+}
+
+// ---- local ring socket ----
+
+LocalCallerIdSource::LocalCallerIdSource(const QString& server_name) {
+  server_.setSocketOptions(QLocalServer::UserAccessOption);
+  connect(&server_, &QLocalServer::newConnection, this, &LocalCallerIdSource::OnNewConnection);
+  // A live listener under the name (another copy of the program) keeps it; listening would
+  // silently replace its socket. A socket file left by a program that ended abruptly answers
+  // nobody and is replaced.
+  QLocalSocket probe;
+  probe.connectToServer(server_name);
+  if (probe.waitForConnected(200)) return;
+  if (!server_.listen(server_name)) {
+    QLocalServer::removeServer(server_name);
+    server_.listen(server_name);
+  }
+}
+
+void LocalCallerIdSource::OnNewConnection() {
+  while (QLocalSocket* socket = server_.nextPendingConnection()) {
+    auto splitter = std::make_shared<LineSplitter>(256);
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QIODevice::readyRead, this, [this, socket, splitter] {
+      for (const QString& command : splitter->Feed(socket->readAll())) {
+        socket->write(Execute(command) ? "OK\n" : "ERROR\n");
+      }
+    });
+  }
+}
+
+bool LocalCallerIdSource::Execute(const QString& command) {
+  const QStringList parts = command.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  if (parts.size() >= 3 && parts.at(0) == QLatin1String("CALL")) {
+    int line = 0;
+    if (!ReadSmallNumber(parts.at(1), &line)) return false;
+    const std::optional<QString> number = NormalizeDeliveredNumber(parts.mid(2).join(QLatin1Char(' ')));
+    if (!number) return false;
+    PushCall(kDeviceNumber, line, *number);
+    return true;
+  }
+  if (parts.size() == 2 && parts.at(0) == QLatin1String("DISCONNECT")) {
+    int device = 0;
+    if (!ReadSmallNumber(parts.at(1), &device)) return false;
+    PushDisconnect(device);
+    return true;
+  }
+  return false;
+}
+
+QString LocalRingServerName() {
+  QString user = qEnvironmentVariable("USER");
+  if (user.isEmpty()) user = qEnvironmentVariable("USERNAME");
+  if (user.isEmpty()) user = QDir::home().dirName();
+  static const QRegularExpression kUnsafe(QStringLiteral("[^A-Za-z0-9_.-]"));
+  user.replace(kUnsafe, QStringLiteral("_"));
+  return QStringLiteral("cabdesk-ring-") + user;
+}
+
+bool SendRingCommand(const QString& server_name, const QString& command, int timeout_ms, QString* error) {
+  QLocalSocket socket;
+  socket.connectToServer(server_name);
+  if (!socket.waitForConnected(timeout_ms)) {
+    if (error) *error = socket.errorString();
+    return false;
+  }
+  socket.write(command.toUtf8() + '\n');
+  if (!socket.waitForBytesWritten(timeout_ms)) {
+    if (error) *error = socket.errorString();
+    return false;
+  }
+  QByteArray answer;
+  while (!answer.contains('\n')) {
+    if (!socket.waitForReadyRead(timeout_ms)) {
+      if (error) *error = socket.errorString();
+      return false;
+    }
+    answer += socket.readAll();
+  }
+  if (answer.trimmed() != "OK") {
+    if (error) *error = QStringLiteral("the program refused the command");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace cabdesk

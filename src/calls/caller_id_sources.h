@@ -1,0 +1,108 @@
+// The real caller-ID sources behind CallerIdDevice, chosen per computer in QSettings:
+//   CallerId/Source      "local" (default), "serial", "ncid" or "none"
+//   CallerId/SerialPort  the modem's port (a name such as "ttyACM0"/"COM3" or a full path)
+//   CallerId/SerialBaud  default 9600
+//   CallerId/NcidHost    default "127.0.0.1"
+//   CallerId/NcidPort    default 3333
+//   CallerId/LocalName   the local ring socket; default LocalRingServerName()
+// Each source is event driven on the user-interface thread and never blocks it; what its device
+// reports waits in the queue until the next poll.
+#pragma once
+
+#include <QLocalServer>
+#include <QSerialPort>
+#include <QSettings>
+#include <QString>
+#include <QTcpSocket>
+#include <QTimer>
+#include <memory>
+
+#include "calls/caller_id_device.h"
+#include "calls/caller_id_parsers.h"
+
+namespace cabdesk {
+
+struct CallerIdSettings {
+  QString source = QStringLiteral("local");
+  QString serial_port;
+  int serial_baud = 9600;
+  QString ncid_host = QStringLiteral("127.0.0.1");
+  quint16 ncid_port = 3333;
+  QString local_name;
+  int retry_ms = 2000;  // how often a lost device is looked for again
+};
+
+CallerIdSettings ReadCallerIdSettings(QSettings& settings);
+// The configured source; an unknown source name gives no device.
+std::unique_ptr<CallerIdDevice> MakeCallerIdDevice(const CallerIdSettings& settings);
+
+// A caller-ID modem on a serial port. Every time the port opens it sends "AT+VCID=1" and, when
+// the modem answers ERROR, "AT#CID=1". "NMBR = ..." lines become calls on line `line`. A port
+// that goes away is reported once as device 1 disconnected and looked for again every retry_ms.
+class SerialCallerIdSource : public QObject, public QueuedCallerIdDevice {
+ public:
+  SerialCallerIdSource(const QString& port_name, int baud, int line = 1, int retry_ms = 2000);
+  ~SerialCallerIdSource() override;
+  bool IsOpen() const { return port_.isOpen(); }
+
+ private:
+  void TryOpen();
+  void OnReadyRead();
+  void OnError(QSerialPort::SerialPortError error);
+  void SendInit(const char* command);
+
+  QSerialPort port_;
+  QTimer retry_;
+  LineSplitter lines_;
+  int baud_;
+  int line_;
+  enum { kIdle, kWaitFirstInit, kWaitSecondInit } init_ = kIdle;
+};
+
+// A client of an NCID server: "CID:" lines become calls on the line their LINE label names.
+// A dropped connection is reported once as device 1 disconnected; the client connects again
+// every retry_ms until the server answers.
+class NcidCallerIdSource : public QObject, public QueuedCallerIdDevice {
+ public:
+  NcidCallerIdSource(const QString& host, quint16 port, int retry_ms = 2000);
+  ~NcidCallerIdSource() override;
+  bool IsConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+
+ private:
+  void Connect();
+  void OnStateChanged(QAbstractSocket::SocketState state);
+
+  QString host_;
+  quint16 port_;
+  QTcpSocket socket_;
+  QTimer retry_;
+  LineSplitter lines_;
+  bool was_connected_ = false;
+};
+
+// The local test source: the cabdesk-ring command connects to a local socket only the same
+// user can open and sends one command per line:
+//   CALL <line> <number>      a call ("P" for a withheld number)
+//   DISCONNECT <device>       a disconnected device
+// Each line is answered "OK" or "ERROR".
+class LocalCallerIdSource : public QObject, public QueuedCallerIdDevice {
+ public:
+  explicit LocalCallerIdSource(const QString& server_name);
+  bool IsListening() const { return server_.isListening(); }
+  QString ErrorText() const { return server_.errorString(); }
+
+ private:
+  void OnNewConnection();
+  bool Execute(const QString& command);
+
+  QLocalServer server_;
+};
+
+// The default local socket name: "cabdesk-ring-" + the user's login name.
+QString LocalRingServerName();
+// Sends one command line to the local source and waits for its answer (blocking: for the ring
+// command, not for the program). False with a reason when the program is not listening or
+// refused the command.
+bool SendRingCommand(const QString& server_name, const QString& command, int timeout_ms, QString* error);
+
+}  // namespace cabdesk

@@ -1,0 +1,60 @@
+// Texts of the call intake: the device message, the call list and the call archive, exactly as
+// the program shows them.
+#pragma once
+
+#include <QString>
+
+namespace cabdesk::calls_words {
+
+#define CABDESK_WORD(name, text) inline const QString name = QString::fromUtf8(text)
+
+// Call logging
+CABDESK_WORD(kUnknownCaller, "ناشناس");
+CABDESK_WORD(kDeviceNumberPrefix, "دستگاه شماره ");
+CABDESK_WORD(kDeviceDisconnectedSuffix, " قطع دستگاه از پورت USB");
+
+// Call list
+CABDESK_WORD(kCallListCaption, "ليست تماسها");
+CABDESK_WORD(kColumnLine, "خط");
+CABDESK_WORD(kColumnDate, "تاريخ");
+CABDESK_WORD(kColumnTime, "ساعت");
+CABDESK_WORD(kColumnTel, "شماره تلفن");
+CABDESK_WORD(kColumnName, "نام مشتري");
+CABDESK_WORD(kColumnFamily, "فاميلي مشتري");
+CABDESK_WORD(kAddressFrame, "آدرس مشتري");
+CABDESK_WORD(kQuickButton, "ثبت سريع(Enter)");
+CABDESK_WORD(kQuickMenu, "ثبت سريع");
+CABDESK_WORD(kDetailedButton, "ثبت باجزئيات (Ins)");
+CABDESK_WORD(kDetailedMenu, "ثبت باجزئيات");
+CABDESK_WORD(kDeleteButton, "حذف(Del)");
+CABDESK_WORD(kDeleteMenu, "حذف");
+CABDESK_WORD(kDeleteAllButton, "حذف کل(Ctrl+Del)");
+CABDESK_WORD(kDeleteAllMenu, "حذف کل");
+CABDESK_WORD(kCancelButton, "انصراف(Esc)");
+CABDESK_WORD(kCancelMenu, "انصراف");
+CABDESK_WORD(kAskDeleteCalls, "آيا ميخواهيد همه اين اطلاعات را حذف نماييد؟");
+CABDESK_WORD(kAskReallySure, "آيا واقعا مطمئن هستيد ؟");
+CABDESK_WORD(kAskPickDestination, "آيا ميخواهيد مقصد را تعيين کنيد؟");
+
+// Call archive
+CABDESK_WORD(kArchiveCaption, "ليست کل تماسها");
+CABDESK_WORD(kColumnCallDate, "تاريخ تماس");
+CABDESK_WORD(kColumnCallTime, "ساعت تماس");
+CABDESK_WORD(kColumnCustomerCode, "کد اشتراک");
+CABDESK_WORD(kSearchFrame, "جستجو براساس ");
+CABDESK_WORD(kDateSearchLabel, "تاريخ(F1):");
+CABDESK_WORD(kTelSearchLabel, "شماره تلفن(F2):");
+CABDESK_WORD(kNameSearchLabel, "نام مشتري(F3):");
+CABDESK_WORD(kFamilySearchLabel, "فاميلي:");
+CABDESK_WORD(kPrintButton, "چاپ (F9)");
+CABDESK_WORD(kMenuDateSearch, "جستجو بر اساس تاريخ");
+CABDESK_WORD(kMenuTelSearch, "جستجو بر اساس شماره تلفن");
+CABDESK_WORD(kMenuNameSearch, "جستجو بر اساس نام و فاميلي مشتري");
+CABDESK_WORD(kMenuPrint, "چاپ");
+CABDESK_WORD(kReportPage, "صفحه:[Page]");
+CABDESK_WORD(kReportTitle, "ليست تماسها");
+CABDESK_WORD(kReportRow, "رديف");
+
+#undef CABDESK_WORD
+
+}  // namespace cabdesk::calls_words

@@ -1,0 +1,158 @@
+// Logging incoming calls: caller lookup, the two rows, the day's numbering and the beeps.
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "calls/call_log.h"
+#include "calls/calls_words.h"
+#include "data/database.h"
+#include "shell/program_state.h"
+
+using namespace cabdesk;
+
+namespace {
+
+class RecordingRinger : public Ringer {
+ public:
+  void Beep(int hz, int ms) override { tones.push_back({hz, ms}); }
+  std::vector<std::pair<int, int>> tones;
+};
+
+struct Fixture {
+  Fixture() {
+    QVERIFY(dir.isValid());
+    QCOMPARE(db.Create(dir.filePath(QStringLiteral("1405.sqlite"))), OpenResult::kOk);
+    state.work_date = QStringLiteral("1405/09/22");
+    state.program_data_folder = dir.path() + QLatin1Char('/');
+  }
+  void AddCustomer(const QString& code, const QString& name, const QStringList& tels) {
+    QStringList t = tels;
+    while (t.size() < 5) t << QString();
+    db.Run(QStringLiteral("insert into Customer (R, Code, Name, Family, Address, Tel, Tel2, Tel3, Tel4, Tel5) "
+                          "values (:R, :C, :N, :F, :A, :T1, :T2, :T3, :T4, :T5)"),
+           {{":R", code.toInt()}, {":C", code}, {":N", name}, {":F", name + QStringLiteral("-f")},
+            {":A", name + QStringLiteral("-a")}, {":T1", t[0]}, {":T2", t[1]}, {":T3", t[2]}, {":T4", t[3]},
+            {":T5", t[4]}});
+  }
+  LoggedCall Log(int line, const QString& number) {
+    return LogIncomingCall(db, state, [this] { return now; }, ringer, line, number);
+  }
+  QVariantList Row(const QString& table, int r, const QString& date) {
+    QSqlQuery q = db.Run(QStringLiteral("select R, Line, CodeT, DateT, TimeT, TelT, NameT, FamilyT, AddT from %1 "
+                                        "where R=:P1 and DateT=:P2").arg(table),
+                         {{":P1", r}, {":P2", date}});
+    QVariantList out;
+    if (q.next()) {
+      for (int i = 0; i < 9; ++i) out << q.value(i);
+    }
+    return out;
+  }
+  int Count(const QString& table) { return db.Scalar(QStringLiteral("select count(*) from ") + table).toInt(); }
+
+  QTemporaryDir dir;
+  Database db{QStringLiteral("call_log_test")};
+  ProgramState state;
+  RecordingRinger ringer;
+  QDateTime now{QDate(2026, 12, 13), QTime(14, 5, 9)};
+};
+
+}  // namespace
+
+class CallLogTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void trimsBlanksAndControlCharacters() {
+    QCOMPARE(TrimCallerNumber(QStringLiteral("  09121234567") + QString(QChar(0)) + QStringLiteral("\t   ")),
+             QStringLiteral("09121234567"));
+    QCOMPARE(TrimCallerNumber(QString(300, QLatin1Char(' '))), QString());
+  }
+
+  void looksUpAndLogs_data() {
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("zero_marker");
+    QTest::addColumn<QString>("code");      // empty: unknown caller
+    QTest::addColumn<QString>("logged");    // TelT of Log
+    QTest::newRow("landline by last 8 of Tel3") << "02122334455" << false << "5" << "22334455";
+    QTest::newRow("mobile without zero by 10") << "9121234567" << false << "6" << "9121234567";
+    QTest::newRow("mobile without zero, marker adds 0") << "9351112233" << true << "7" << "09351112233";
+    QTest::newRow("same mobile, no marker: unknown") << "9351112233" << false << "" << "9351112233";
+    QTest::newRow("unknown long number") << "09999999999" << false << "" << "9999999999";
+    QTest::newRow("short number kept whole") << "1234" << false << "" << "1234";
+    QTest::newRow("empty number matches no empty field") << "" << false << "" << "";
+  }
+  void looksUpAndLogs() {
+    QFETCH(QString, number);
+    QFETCH(bool, zero_marker);
+    QFETCH(QString, code);
+    QFETCH(QString, logged);
+    Fixture f;
+    f.AddCustomer(QStringLiteral("5"), QString::fromUtf8("علي"), {QStringLiteral("111"), QString(), QStringLiteral("22334455")});
+    f.AddCustomer(QStringLiteral("6"), QString::fromUtf8("رضا"), {QString(), QStringLiteral("9121234567")});
+    f.AddCustomer(QStringLiteral("7"), QString::fromUtf8("مينا"), {QStringLiteral("09351112233")});
+    // Blank (not NULL) telephone fields, as an editor leaves them.
+    const QString blank = QStringLiteral("");
+    f.AddCustomer(QStringLiteral("8"), QString::fromUtf8("خالي"), {blank, blank, blank, blank, blank});
+    if (zero_marker) {
+      QFile marker(f.state.program_data_folder + QStringLiteral("zero"));
+      QVERIFY(marker.open(QIODevice::WriteOnly));
+    }
+
+    const LoggedCall call = f.Log(3, number);
+    const bool known = !code.isEmpty();
+    QCOMPARE(call.caller.known, known);
+    QCOMPARE(call.r, 1);
+
+    const QVariantList log = f.Row(QStringLiteral("Log"), 1, f.state.work_date);
+    const QVariantList arch = f.Row(QStringLiteral("Arshive"), 1, f.state.work_date);
+    QCOMPARE(log.size(), 9);
+    QCOMPARE(arch.size(), 9);
+    QCOMPARE(log[1].toInt(), 3);
+    QCOMPARE(log[2].toString(), code);
+    QCOMPARE(log[4].toString(), LongTimeText(QTime(14, 5, 9)));
+    QCOMPARE(log[5].toString(), logged);
+    QCOMPARE(arch[5].toString(), number);
+    if (known) {
+      QVERIFY(log[6].toString() != calls_words::kUnknownCaller);
+      QCOMPARE(log[7].toString(), log[6].toString() + QStringLiteral("-f"));
+      QCOMPARE(log[8].toString(), log[6].toString() + QStringLiteral("-a"));
+    } else {
+      QCOMPARE(log[6].toString(), calls_words::kUnknownCaller);
+      QCOMPARE(log[7].toString(), QString());
+      QCOMPARE(log[8].toString(), QString());
+    }
+    // The archive row differs from the log row only in the number.
+    for (int i : {0, 1, 2, 3, 6, 7, 8}) QCOMPARE(arch[i], log[i]);
+    const int hz = known ? 600 : 700;
+    QCOMPARE(f.ringer.tones, (std::vector<std::pair<int, int>>{{hz, 100}, {hz, 100}}));
+  }
+
+  void numbersCallsPerWorkingDay() {
+    Fixture f;
+    f.state.work_date = QStringLiteral("1405/09/21");
+    QCOMPARE(f.Log(1, QStringLiteral("111")).r, 1);
+    QCOMPARE(f.Log(1, QStringLiteral("111")).r, 2);
+    f.state.work_date = QStringLiteral("1405/09/22");
+    for (int i = 1; i <= 4; ++i) QCOMPARE(f.Log(1, QStringLiteral("222")).r, i);
+
+    // Calls 3 and 4 deleted: numbering goes on after the highest left.
+    f.db.Run(QStringLiteral("delete from Log where DateT='1405/09/22' and R>=3"));
+    QCOMPARE(f.Log(1, QStringLiteral("333")).r, 3);
+    // Only call 2 deleted: the next is one past the highest.
+    f.db.Run(QStringLiteral("delete from Log where DateT='1405/09/22' and R=2"));
+    QCOMPARE(f.Log(1, QStringLiteral("444")).r, 4);
+    QCOMPARE(f.Count(QStringLiteral("Arshive")), 8);
+  }
+
+  void failedWriteLeavesNeitherRow() {
+    Fixture f;
+    f.db.Run(QStringLiteral("CREATE TRIGGER no_archive BEFORE INSERT ON Arshive BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    QVERIFY_THROWS_EXCEPTION(DbError, f.Log(1, QStringLiteral("09121234567")));
+    QCOMPARE(f.Count(QStringLiteral("Log")), 0);
+    QCOMPARE(f.Count(QStringLiteral("Arshive")), 0);
+    QCOMPARE(f.db.TransactionDepth(), 0);
+  }
+};
+
+QTEST_GUILESS_MAIN(CallLogTest)
+#include "tst_call_log.moc"

@@ -1,0 +1,368 @@
+// The caller-ID poll, the call list (TForm51) and the call archive (TForm39), driven through
+// their controls.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "calls/call_intake_window.h"
+#include "calls/call_list_window.h"
+#include "calls/calls_words.h"
+#include "support/test_support.h"
+
+using namespace cabdesk;
+namespace w = calls_words;
+
+namespace {
+
+class FakeServices : public ServiceWindows {
+ public:
+  bool RegistrationOnScreen() const override { return on_screen; }
+  std::optional<PickedDestination> PickDestinationForCall(QWidget*) override {
+    ++picks;
+    return picked;
+  }
+  void OpenRegistrationFromCall(QWidget*, const CallHandOver& h) override {
+    detailed.push_back(h);
+    if (on_open) on_open(h);
+  }
+  void OpenQuickRegistration(QWidget*, const CallHandOver& h) override { quick.push_back(h); }
+
+  bool on_screen = false;
+  int picks = 0;
+  std::optional<PickedDestination> picked;
+  std::vector<CallHandOver> detailed, quick;
+  std::function<void(const CallHandOver&)> on_open;
+};
+
+struct App : testing::TestApp {
+  void AddCustomer(int code, const QString& name, const QString& tel) {
+    db.Run(QStringLiteral("insert into Customer (R, Code, Name, Family, Tel, Address) values (:R, :C, :N, :F, :T, :A)"),
+           {{":R", code}, {":C", QString::number(code)}, {":N", name}, {":F", QStringLiteral("fam")}, {":T", tel},
+            {":A", QStringLiteral("addr")}});
+  }
+  // A call logged as the poll logs it.
+  void Ring(const QString& number, int line = 1) {
+    SilentRinger silent;
+    LogIncomingCall(db, state, ctx.clock, silent, line, number);
+  }
+  int Count(const QString& sql) { return db.Scalar(sql).toInt(); }
+  void RegisterServiceWindows() {
+    windows.Register(QStringLiteral("TForm15"), [](QWidget*) {});
+    windows.Register(QStringLiteral("TForm54"), [](QWidget*) {});
+  }
+};
+
+QTableView* Grid(QWidget* w) { return w->findChild<QTableView*>(QStringLiteral("DBGrid1")); }
+QPushButton* Button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QLatin1String(name)); }
+// Types any text, Persian letters and digits included, one key at a time.
+void Type(QWidget* target, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(target, &release);
+  }
+}
+QString Cell(QTableView* grid, int row, int column) { return grid->model()->index(row, column).data().toString(); }
+
+}  // namespace
+
+class CallWindowsTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void pollKeepsRunningWhileTheListIsOpen() {
+    App app;
+    app.AddCustomer(5, QString::fromUtf8("علي"), QStringLiteral("22334455"));
+    auto device = std::make_unique<QueuedCallerIdDevice>();
+    QueuedCallerIdDevice* queue = device.get();
+    CallIntake intake(app.ctx);
+    intake.SetDevice(std::move(device));
+    // The main window's poll timer.
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&] { intake.Poll(nullptr); });
+    timer.start(10);
+
+    int opened = 0;
+    int rows_seen = 0;
+    QString top_name;
+    app.windows.Register(QStringLiteral("TForm51"), [&](QWidget* parent) {
+      ++opened;
+      CallListWindow list(app.ctx, nullptr, parent);
+      // A second call while the list is open: logged and shown on top, no second window.
+      QTimer::singleShot(50, [&] { queue->PushCall(1, 1, QStringLiteral("09120000000")); });
+      QTimer::singleShot(400, [&] {
+        rows_seen = Grid(&list)->model()->rowCount();
+        top_name = Cell(Grid(&list), 0, 4);
+        list.reject();
+      });
+      list.exec();
+    });
+
+    queue->PushCall(1, 2, QStringLiteral("  02122334455 "));
+    QTRY_COMPARE(opened, 1);
+    QTRY_COMPARE(rows_seen, 2);
+    QCOMPARE(top_name, w::kUnknownCaller);
+    QCOMPARE(opened, 1);
+    QCOMPARE(app.Count("select count(*) from Log where TelT='22334455' and Line=2"), 1);
+
+    queue->PushDisconnect(3);
+    QTRY_COMPARE(app.prompter.messages,
+                 QStringList{QString::fromUtf8("دستگاه شماره 3 قطع دستگاه از پورت USB")});
+  }
+
+  void settingNineteenKeepsTheListClosed() {
+    App app;
+    app.db.Run(QStringLiteral("update Service set \"19\"=1"));
+    auto device = std::make_unique<QueuedCallerIdDevice>();
+    device->PushCall(1, 1, QStringLiteral("0912"));
+    CallIntake intake(app.ctx);
+    intake.SetDevice(std::move(device));
+    int opened = 0;
+    app.windows.Register(QStringLiteral("TForm51"), [&](QWidget*) { ++opened; });
+    intake.Poll(nullptr);
+    QTest::qWait(50);
+    QCOMPARE(opened, 0);
+    QCOMPARE(app.Count("select count(*) from Arshive"), 1);
+  }
+
+  void buttonsFollowRoleAndPermission_data() {
+    QTest::addColumn<int>("user_type");
+    QTest::addColumn<QString>("permissions");
+    QTest::addColumn<bool>("services");
+    QTest::addColumn<bool>("can_delete");
+    QTest::addColumn<bool>("can_register");
+    QTest::newRow("administrator") << 1 << "111111111111" << true << true << true;
+    QTest::newRow("ordinary user") << 0 << "111111111111" << true << false << true;
+    QTest::newRow("nobody signed in yet") << -1 << "" << true << false << true;
+    QTest::newRow("daily services denied") << 1 << "211111111111" << true << true << false;
+    QTest::newRow("no registration windows") << 1 << "111111111111" << false << true << false;
+  }
+  void buttonsFollowRoleAndPermission() {
+    QFETCH(int, user_type);
+    QFETCH(QString, permissions);
+    QFETCH(bool, services);
+    QFETCH(bool, can_delete);
+    QFETCH(bool, can_register);
+    App app;
+    app.state.current_user_type = user_type;
+    app.state.permissions = {};
+    ApplyPermissions(app.state, permissions);
+    FakeServices fake;
+    if (services) app.RegisterServiceWindows();
+    CallListWindow list(app.ctx, &fake);
+    list.show();
+    QCOMPARE(Button(&list, "BitBtn4")->isEnabled(), can_delete);
+    QCOMPARE(Button(&list, "BitBtn6")->isEnabled(), can_delete);
+    QCOMPARE(Button(&list, "BitBtn1")->isEnabled(), can_register);
+    QCOMPARE(Button(&list, "BitBtn2")->isEnabled(), can_register);
+  }
+
+  void deleteOneKeepsOtherDaysAndArchive() {
+    App app;
+    const QString today = app.state.work_date;
+    app.state.work_date = QStringLiteral("1405/09/21");
+    app.Ring(QStringLiteral("111"));
+    app.Ring(QStringLiteral("222"));
+    app.state.work_date = today;
+    for (const char* n : {"333", "444", "555"}) app.Ring(QString::fromLatin1(n));
+    CallListWindow list(app.ctx, nullptr);
+    list.show();
+    QTableView* grid = Grid(&list);
+    grid->setCurrentIndex(grid->model()->index(1, 0));  // call 2 of today
+    QCOMPARE(list.SelectedCall()->r, 2);
+
+    app.prompter.answers = {false};
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(app.Count("select count(*) from Log"), 5);
+
+    app.prompter.answers = {true};
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(app.prompter.questions.last(), w::kAskDeleteCalls);
+    QCOMPARE(app.Count("select count(*) from Log where R=2 and DateT='1405/09/22'"), 0);
+    QCOMPARE(app.Count("select count(*) from Log where R=2 and DateT='1405/09/21'"), 1);
+    QCOMPARE(app.Count("select count(*) from Arshive"), 5);
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(list.SelectedCall()->r, 3);  // the row above the deleted one
+  }
+
+  void deleteAllNeedsTwoYes_data() {
+    QTest::addColumn<bool>("first");
+    QTest::addColumn<bool>("second");
+    QTest::addColumn<int>("left_today");
+    QTest::newRow("yes, no") << true << false << 2;
+    QTest::newRow("no") << false << true << 2;
+    QTest::newRow("yes, yes") << true << true << 0;
+  }
+  void deleteAllNeedsTwoYes() {
+    QFETCH(bool, first);
+    QFETCH(bool, second);
+    QFETCH(int, left_today);
+    App app;
+    const QString today = app.state.work_date;
+    app.state.work_date = QStringLiteral("1405/09/21");
+    app.Ring(QStringLiteral("111"));
+    app.state.work_date = today;
+    app.Ring(QStringLiteral("222"));
+    app.Ring(QStringLiteral("333"));
+    CallListWindow list(app.ctx, nullptr);
+    list.show();
+    app.prompter.answers = {first, second};
+    QTest::keyClick(Grid(&list), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(app.Count("select count(*) from Log where DateT='1405/09/22'"), left_today);
+    QCOMPARE(app.Count("select count(*) from Log where DateT='1405/09/21'"), 1);
+    QCOMPARE(Grid(&list)->model()->rowCount(), left_today);
+  }
+
+  void detailedRegistrationOfUnknownCallerRecordsCustomer() {
+    App app;
+    app.AddCustomer(57, QString::fromUtf8("رضا"), QStringLiteral("88776655"));
+    app.db.Run(QStringLiteral("insert into KarRozA (R, Tarekh) values (6, :P1)"), {{":P1", app.state.work_date}});
+    app.Ring(QStringLiteral("09121234567"), 3);
+    app.RegisterServiceWindows();
+    FakeServices fake;
+    fake.on_open = [&](const CallHandOver& h) {
+      RemoveHandledCall(app.db, app.state, h,
+                        {QString::fromUtf8("مينا"), QStringLiteral("x"), QString::fromUtf8(" ۰۹۱۲۱۲۳۴۵۶۷ "), QStringLiteral("a")});
+    };
+    CallListWindow list(app.ctx, &fake);
+    list.show();
+    QTest::keyClick(Grid(&list), Qt::Key_Insert);
+    QCOMPARE(fake.detailed.size(), size_t(1));
+    const CallHandOver& h = fake.detailed.front();
+    QCOMPARE(h.registration_mode, kServiceFromCall);
+    QCOMPARE(h.next_service_number, 7);
+    QCOMPARE(h.current_customer_code_text, QStringLiteral("58"));
+    QCOMPARE(h.current_customer_code, 58);
+    QCOMPARE(h.handled_call_number, 1);
+    QCOMPARE(h.handled_call_line, 3);
+    QCOMPARE(h.name_box, w::kUnknownCaller);
+    QCOMPARE(h.tel_box, QStringLiteral("9121234567"));
+    QCOMPARE(app.Count("select count(*) from Customer where Code='58' and Tel='09121234567' and TarekhE='1405/09/22'"), 1);
+    QCOMPARE(Grid(&list)->model()->rowCount(), 0);
+
+    // A known caller: no new customer.
+    app.Ring(QStringLiteral("88776655"));
+    list.ShowTodayCalls();
+    QTest::keyClick(Grid(&list), Qt::Key_Insert);
+    QCOMPARE(fake.detailed.back().current_customer_code_text, QStringLiteral("57"));
+    QCOMPARE(app.Count("select count(*) from Customer"), 2);
+  }
+
+  void quickRegistration_data() {
+    QTest::addColumn<bool>("ask_destination");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<int>("kind");  // 0: no registration opens
+    QTest::newRow("no destination") << false << "" << 0 << 1;
+    QTest::newRow("cheap: in city") << true << "5000" << 0 << 1;
+    QTest::newRow("dear: out of city") << true << "20000" << 0 << 2;
+    QTest::newRow("one-part layout") << true << "5000" << 1 << 2;
+    QTest::newRow("nothing picked") << true << "" << 0 << 0;
+  }
+  void quickRegistration() {
+    QFETCH(bool, ask_destination);
+    QFETCH(QString, price);
+    QFETCH(int, layout);
+    QFETCH(int, kind);
+    App app;
+    app.db.Run(QStringLiteral("update Service set \"3\"=10000"));
+    app.state.queue_layout = layout;
+    app.AddCustomer(9, QString::fromUtf8("علي"), QStringLiteral("22334455"));
+    app.Ring(QStringLiteral("02122334455"), 2);
+    app.RegisterServiceWindows();
+    FakeServices fake;
+    if (!price.isEmpty()) fake.picked = PickedDestination{QStringLiteral("a"), QStringLiteral("b"), price};
+    CallListWindow list(app.ctx, &fake);
+    list.show();
+    app.prompter.answers = {ask_destination};
+    QTest::keyClick(Grid(&list), Qt::Key_Return);
+    QCOMPARE(app.prompter.questions, QStringList{w::kAskPickDestination});
+    QCOMPARE(fake.picks, ask_destination ? 1 : 0);
+    QCOMPARE(fake.quick.size(), size_t(kind ? 1 : 0));
+    if (kind) {
+      const CallHandOver& h = fake.quick.front();
+      QCOMPARE(h.service_queue_kind, kind);
+      QCOMPARE(h.current_customer_code, 9);
+      QCOMPARE(h.handled_call_number, 1);
+      QCOMPARE(h.line_box, QStringLiteral("2"));
+      QCOMPARE(h.name_box, QString::fromUtf8("علي fam"));
+      QCOMPARE(h.picked.price, price);
+    }
+  }
+
+  void quickRegistrationRefusesUnknownCaller() {
+    App app;
+    app.Ring(QStringLiteral("0912"));
+    app.RegisterServiceWindows();
+    FakeServices fake;
+    CallListWindow list(app.ctx, &fake);
+    list.show();
+    app.prompter.answers = {true};
+    QTest::keyClick(Grid(&list), Qt::Key_Return);
+    QVERIFY(app.prompter.questions.isEmpty());
+    QVERIFY(fake.quick.empty());
+  }
+
+  void archiveSearches() {
+    App app;
+    app.AddCustomer(1, QString::fromUtf8("علي'"), QStringLiteral("22334455"));  // Arabic yeh, a quote
+    app.AddCustomer(2, QString::fromUtf8("علیرضا"), QStringLiteral("33445566"));  // Persian yeh
+    app.Ring(QStringLiteral("02122334455"));
+    app.Ring(QStringLiteral("02133445566"));
+    app.Ring(QStringLiteral("09121234567"));
+    app.Ring(QStringLiteral("09129999999"));
+    app.db.Run(QStringLiteral("delete from Log"));  // deleted from the list, still archived
+    app.state.work_date = QStringLiteral("1405/09/23");
+    app.Ring(QStringLiteral("09350000000"));
+
+    std::vector<ArchiveQuery> printed;
+    CallArchiveWindow archive(app.ctx, [&](const ArchiveQuery& q) { printed.push_back(q); });
+    archive.show();
+    QTableView* grid = Grid(&archive);
+    auto rows = [&] { return grid->model()->rowCount(); };
+    QCOMPARE(rows(), 5);
+
+    auto* tel = archive.findChild<QLineEdit*>(QStringLiteral("MaskEdit2"));
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClicks(tel, QStringLiteral("0912"));
+    QCOMPARE(rows(), 2);
+    QTest::keyClicks(tel, QStringLiteral("9"));
+    QCOMPARE(rows(), 1);
+
+    auto* name = archive.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    QTest::keyClick(tel, Qt::Key_F3);
+    QCOMPARE(tel->text(), QString());
+    Type(name, QString::fromUtf8("علی"));  // typed with the Persian yeh
+    QCOMPARE(rows(), 2);
+    QTest::keyClicks(name, QStringLiteral("'"));
+    QCOMPARE(rows(), 1);
+    QCOMPARE(Cell(grid, 0, 5), QString::fromUtf8("علي'"));
+    QTest::keyClicks(name, QStringLiteral("%"));
+    QCOMPARE(rows(), 0);
+
+    auto* date = archive.findChild<QLineEdit*>(QStringLiteral("MaskEdit1"));
+    QTest::keyClick(name, Qt::Key_F1);
+    QCOMPARE(rows(), 5);
+    QTest::keyClicks(date, QStringLiteral("140509"));
+    QTest::keyClick(date, Qt::Key_Return);
+    QCOMPARE(rows(), 5);  // not a complete date: no search
+    QTest::keyClick(grid, Qt::Key_F1);
+    Type(date, QString::fromUtf8("۱۴۰۵۰۹۲۳"));
+    QTest::keyClick(date, Qt::Key_Return);
+    QCOMPARE(rows(), 1);
+    QCOMPARE(Cell(grid, 0, 3), QStringLiteral("09350000000"));
+
+    QTest::keyClick(grid, Qt::Key_F9);
+    QCOMPARE(printed.size(), size_t(1));
+    QCOMPARE(printed.front().sql, archive.Shown().sql);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClicks(tel, QStringLiteral("7"));
+    QCOMPARE(rows(), 0);
+    QTest::keyClick(tel, Qt::Key_F9);
+    QCOMPARE(printed.size(), size_t(1));  // nothing to print
+  }
+};
+
+QTEST_MAIN(CallWindowsTest)
+#include "tst_call_windows_ui.moc"
