@@ -159,7 +159,26 @@ bool PreviewShown(AppContext& ctx, QWidget* parent, const ReportJob& job, const 
   return true;
 }
 
+bool PreviewStatement(AppContext& ctx, QWidget* parent, const ReportJob& job, const QString& sql, const Binds& binds) {
+  QueryRows rows(ctx.db, sql, binds);
+  if (!rows.Start() || !rows.Next()) return false;
+  PreviewReport(ctx, parent, job, rows);
+  return true;
+}
+
 }  // namespace
+
+bool PrintCallArchive(AppContext& ctx, QWidget* parent, const QString& sql, const Binds& binds) {
+  return PreviewStatement(ctx, parent, CallArchiveReport(ctx.state.agency_name), sql, binds);
+}
+
+bool PrintCustomerList(AppContext& ctx, QWidget* parent, const QString& sql, const Binds& binds) {
+  return PreviewStatement(ctx, parent, CustomerListReport(), sql, binds);
+}
+
+bool PrintUninsuredDrivers(AppContext& ctx, QWidget* parent, const QString& sql, const Binds& binds) {
+  return PreviewStatement(ctx, parent, UninsuredDriversReport(), sql, binds);
+}
 
 bool PrintCallArchive(AppContext& ctx, QWidget* parent, const QSqlQueryModel& shown) {
   return PreviewShown(ctx, parent, CallArchiveReport(ctx.state.agency_name), shown);

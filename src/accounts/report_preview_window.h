@@ -65,5 +65,9 @@ RenderResult PrintReportDirect(AppContext& ctx, const ReportLayout& layout, Repo
 bool PrintCallArchive(AppContext& ctx, QWidget* parent, const QSqlQueryModel& shown);
 bool PrintCustomerList(AppContext& ctx, QWidget* parent, const QSqlQueryModel& shown);
 bool PrintUninsuredDrivers(AppContext& ctx, QWidget* parent, const QSqlQueryModel& shown);
+// The same printouts from the statement and bound values a window shows.
+bool PrintCallArchive(AppContext& ctx, QWidget* parent, const QString& sql, const Binds& binds);
+bool PrintCustomerList(AppContext& ctx, QWidget* parent, const QString& sql, const Binds& binds);
+bool PrintUninsuredDrivers(AppContext& ctx, QWidget* parent, const QString& sql, const Binds& binds);
 
 }  // namespace cabdesk

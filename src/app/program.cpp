@@ -8,6 +8,8 @@
 #include <QSettings>
 
 #include "app/register_windows.h"
+#include "calls/call_intake_window.h"
+#include "customers/customer_windows.h"
 #include "data/database.h"
 #include "data/yearly_files.h"
 #include "shell/first_run_dialog.h"
@@ -124,10 +126,15 @@ int RunProgram(QApplication& app) {
   LoginWindow login(ctx);
   MainWindow main_window(ctx);
   main_window.RefreshButtons();
+  CallIntake intake(ctx);
+  main_window.SetPollHandler([&intake, &main_window] { intake.Poll(&main_window); });
   auto quit = [&app](int code) { app.exit(code); };
   login.SetQuitHandler([quit] { quit(0); });
   main_window.SetQuitHandler(quit);
-  main_window.SetNewDayHandler([&login] { login.ShowWorkDate(); });
+  main_window.SetNewDayHandler([&login] {
+    CloseCustomerList();
+    login.ShowWorkDate();
+  });
   login.SetSignedInHandler([&main_window](const QString& user) {
     main_window.SetUserIndicator(user);
     main_window.RefreshButtons();

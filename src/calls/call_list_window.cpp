@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "calls/call_grid_widget.h"
+#include "customers/customer_windows.h"
 #include "calls/calls_words.h"
 #include "shell/program_state.h"
 #include "ui/form_keys.h"
@@ -22,15 +23,6 @@
 namespace cabdesk {
 
 namespace w = calls_words;
-
-void CloseCustomerList() {
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (top->objectName() == QLatin1String("TForm8") && top->isVisible()) {
-      top->hide();
-      top->close();
-    }
-  }
-}
 
 CallListWindow::CallListWindow(AppContext& ctx, ServiceWindows* services, QWidget* parent)
     : QDialog(parent), ctx_(ctx), services_(services) {

@@ -58,7 +58,4 @@ class CallListWindow : public QDialog {
   FormKeys* keys_;
 };
 
-// Hides and closes the customer list (TForm8) when it is on screen.
-void CloseCustomerList();
-
 }  // namespace cabdesk
