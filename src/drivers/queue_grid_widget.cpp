@@ -67,8 +67,9 @@ void GoToRow(QTableView* grid, int row) {
   row = std::clamp(row, 0, n - 1);
   int column = 0;
   while (column < grid->model()->columnCount() && grid->isColumnHidden(column)) ++column;
+  // setCurrentIndex selects the whole row; selectRow() would aim at the first visual column,
+  // which may be a hidden one, and clear the current row.
   grid->setCurrentIndex(grid->model()->index(row, column));
-  grid->selectRow(row);
 }
 
 QVariant CurrentValue(const QTableView* grid, const QString& field) {

@@ -112,7 +112,10 @@ bool FormKeys::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
       auto* k = static_cast<QKeyEvent*>(event);
       if (k->key() == Qt::Key_Control) {
-        ctrl_pending_ = watched;
+        // A widget that ignores the key passes the same press on to its parents; the Ctrl
+        // belongs to the innermost widget that saw it.
+        auto* pending = qobject_cast<QWidget*>(ctrl_pending_);
+        if (!pending || !w->isAncestorOf(pending)) ctrl_pending_ = watched;
         return false;
       }
       ctrl_pending_ = nullptr;
