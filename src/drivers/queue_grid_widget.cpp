@@ -1,7 +1,6 @@
 #include "drivers/queue_grid_widget.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QDialog>
 #include <QEvent>
 #include <QHeaderView>
@@ -11,6 +10,7 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
+#include <algorithm>
 
 #include "ui/form_keys.h"
 

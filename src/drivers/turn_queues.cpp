@@ -47,12 +47,6 @@ void InsertRow(Database& db, QueueKind kind, const QString& code, const QString&
 
 }  // namespace
 
-std::optional<QueueLayout> QueueLayoutFrom(int value) {
-  if (value == 0) return QueueLayout::kTwoPart;
-  if (value == 1) return QueueLayout::kOnePart;
-  return std::nullopt;
-}
-
 QString QueueTable(QueueKind kind) {
   return kind == QueueKind::kInCity ? QStringLiteral("InputC") : QStringLiteral("OutPutC");
 }

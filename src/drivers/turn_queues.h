@@ -24,8 +24,6 @@ enum class QueueKind { kInCity, kOutOfCity };
 // QueueLayout, settings field "20": 0 both queues, 1 the out-of-city queue alone.
 enum class QueueLayout { kTwoPart = 0, kOnePart = 1 };
 
-// The layout a settings value names; std::nullopt for any other value.
-std::optional<QueueLayout> QueueLayoutFrom(int value);
 // The table of a queue: "InputC" or "OutPutC".
 QString QueueTable(QueueKind kind);
 
