@@ -6,6 +6,9 @@
 #include "calls/call_intake_window.h"
 #include "customers/customer_windows.h"
 #include "drivers/driver_windows.h"
+#include "drivers/queue_windows.h"
+#include "drivers/uninsured.h"
+#include "shell/program_state.h"
 #include "services/service_windows.h"
 #include "shell/users_window.h"
 #include "ui/app_context.h"
@@ -21,6 +24,20 @@ void RegisterAllWindows(AppContext& ctx) {
   SetCustomerListPrinter([c](const CustomerQuery& shown, QWidget* parent) {
     PrintCustomerList(*c, parent, shown.sql, shown.binds);
   });
+  QueueWindowHooks queue_hooks;
+  queue_hooks.pick_driver = [c](QWidget* parent, DriverPickPurpose purpose) -> std::optional<PickedDriver> {
+    DriverWindowPurpose p = DriverWindowPurpose::kPickForQueues;
+    if (purpose == DriverPickPurpose::kPickForNightQueue) p = DriverWindowPurpose::kPickForNightQueue;
+    if (purpose == DriverPickPurpose::kPickForLeave) p = DriverWindowPurpose::kPickForLeave;
+    const std::optional<DriverRow> row = PickDriver(*c, parent, p);
+    if (!row) return std::nullopt;
+    return PickedDriver{row->code, row->name + QLatin1Char(' ') + row->family};
+  };
+  queue_hooks.print_uninsured = [c](QWidget* parent, const std::vector<UninsuredDriver>&) {
+    const auto [sql, binds] = UninsuredQuery(c->state.work_date);
+    PrintUninsuredDrivers(*c, parent, sql, binds);
+  };
+  RegisterQueueWindows(ctx, queue_hooks);
   RegisterCallWindows(ctx, nullptr, [c](const ArchiveQuery& shown) {
     PrintCallArchive(*c, QApplication::activeModalWidget(), shown.sql, shown.binds);
   });
