@@ -38,6 +38,44 @@ EndGridQuery DriversOnServiceQuery(const QString& name, const QString& family) {
            {QStringLiteral(":P3"), LikePrefixPattern(family)}}};
 }
 
+DelayTypeEffect ConfirmDelayTypeAtEnd(DelayType type, const PricingSettings& settings) {
+  DelayTypeEffect e;
+  e.hourly_rate = HourlyRate(type, settings);
+  e.return_boxes_enabled = ReturnTripAllowed(type);
+  const QString zero = QStringLiteral("0");
+  switch (type) {
+    case DelayType::kNone:
+      e.waiting_time = zero;
+      e.waiting_price = zero;
+      e.flower_charge = zero;
+      break;
+    case DelayType::kInCity:
+    case DelayType::kOutOfCity:
+      e.waiting_time = QString();
+      e.waiting_price = QString();
+      e.flower_charge = zero;
+      break;
+    case DelayType::kBridalCar:
+      e.waiting_price = QString();
+      e.flower_charge = settings.flower_charge;
+      break;
+    case DelayType::kBridalConvoy:
+    case DelayType::kFilmingCar:
+      e.waiting_price = QString();
+      e.flower_charge = zero;
+      break;
+  }
+  return e;
+}
+
+DelayTypeEffect SelectDelayTypeAtEnd(DelayType type, const PricingSettings& settings) {
+  DelayTypeEffect e;
+  e.hourly_rate = HourlyRate(type, settings);
+  e.return_boxes_enabled = ReturnTripAllowed(type);
+  if (type == DelayType::kBridalCar) e.flower_charge = settings.flower_charge;
+  return e;
+}
+
 std::optional<OpenService> LoadOpenService(const Database& db, const QString& driver_code) {
   QSqlQuery q = db.Run(QStringLiteral("Select * From KarRozA where TimeI=:P3 and Code_R=:P2 ORDER BY RR"),
                        {{QStringLiteral(":P3"), QStringLiteral("0")}, {QStringLiteral(":P2"), driver_code.trimmed()}});

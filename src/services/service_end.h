@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "services/end_links.h"
+#include "services/pricing.h"
 
 namespace cabdesk {
 
@@ -14,6 +15,15 @@ namespace cabdesk {
 // texts (letter forms folded; quotes and wildcards are ordinary characters). Columns, in order:
 // Name, Family, Vazeat, Code, T1, T2.
 EndGridQuery DriversOnServiceQuery(const QString& name = QString(), const QString& family = QString());
+
+// Enter on the delay list of the end-of-service window. Unlike the registration window, the
+// return boxes are only enabled or disabled: the return list and amount keep their values, so an
+// amount entered before stays in the total. Type 0 zeroes the waiting boxes and the flower charge;
+// other types empty the waiting price (types 1 and 2 also the waiting hours), and only type 3
+// carries the flower charge.
+DelayTypeEffect ConfirmDelayTypeAtEnd(DelayType type, const PricingSettings& settings);
+// The selection changed without Enter: the rate, the return boxes and (type 3) the flower charge.
+DelayTypeEffect SelectDelayTypeAtEnd(DelayType type, const PricingSettings& settings);
 
 // The open service of a driver (`TimeI` "0"), as the end-of-service window shows it.
 struct OpenService {

@@ -236,6 +236,46 @@ class ServiceEndTest : public QObject {
     QCOMPARE(QueueWord(), QStringLiteral("خروج,خروج"));
   }
 
+  // "-" stands for a box left as it was.
+  void DelayTypeConfirmedAtEnd_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("returns");
+    QTest::addColumn<QString>("waiting_time");
+    QTest::addColumn<QString>("waiting_price");
+    QTest::addColumn<QString>("flower");
+    QTest::addColumn<QString>("rate");
+    QTest::newRow("none") << 0 << true << "0" << "0" << "0" << "";
+    QTest::newRow("in city") << 1 << true << "" << "" << "0" << "400";
+    QTest::newRow("out of city") << 2 << true << "" << "" << "0" << "500";
+    QTest::newRow("bridal car") << 3 << false << "-" << "" << "7000" << "900";
+    QTest::newRow("bridal convoy") << 4 << false << "-" << "" << "0" << "1000";
+    QTest::newRow("filming car") << 5 << false << "-" << "" << "0" << "1100";
+  }
+  void DelayTypeConfirmedAtEnd() {
+    QFETCH(int, type);
+    QFETCH(bool, returns);
+    QFETCH(QString, waiting_time);
+    QFETCH(QString, waiting_price);
+    QFETCH(QString, flower);
+    QFETCH(QString, rate);
+    PricingSettings settings;
+    settings.hourly_rate_in_city = QStringLiteral("400");
+    settings.hourly_rate_out_of_city = QStringLiteral("500");
+    settings.flower_charge = QStringLiteral("7000");
+    settings.hourly_rate_bridal_car = QStringLiteral("900");
+    settings.hourly_rate_bridal_convoy = QStringLiteral("1000");
+    settings.hourly_rate_filming_car = QStringLiteral("1100");
+    const DelayTypeEffect e = ConfirmDelayTypeAtEnd(static_cast<DelayType>(type), settings);
+    QCOMPARE(e.return_boxes_enabled, returns);
+    QCOMPARE(e.hourly_rate, rate);
+    // The return list and amount are never touched here.
+    QVERIFY(!e.return_trip_to_none);
+    QVERIFY(!e.return_amount);
+    QCOMPARE(e.waiting_time.value_or(QStringLiteral("-")), waiting_time);
+    QCOMPARE(e.waiting_price.value_or(QStringLiteral("-")), waiting_price);
+    QCOMPARE(e.flower_charge.value_or(QStringLiteral("-")), flower);
+  }
+
   void LoadsTheOpenService() {
     const std::optional<OpenService> s = LoadOpenService(*db_, QStringLiteral(" 7 "));
     QVERIFY(s);
