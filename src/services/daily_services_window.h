@@ -1,0 +1,47 @@
+// The daily service list: the working day's services, their searches, and the doors to a new
+// service, a correction and the deletion of an open service.
+#pragma once
+
+#include <QDialog>
+
+#include "services/end_links.h"
+#include "ui/app_context.h"
+
+class QLineEdit;
+class QPushButton;
+class QSqlQueryModel;
+class QTableView;
+
+namespace cabdesk {
+
+class DailyServicesWindow : public QDialog {
+ public:
+  DailyServicesWindow(AppContext& ctx, EndLinks links, QWidget* parent = nullptr);
+
+  // The whole day, searches cleared, on `row` (clamped to the list).
+  void ShowDay(int row = 0);
+  void SearchCustomer();
+  void SearchDriver();
+  void NewClicked();     // "سرويس جديد (Ins)"
+  void EditClicked();    // "اصلاح (Enter)"
+  void DeleteClicked();  // "حذف (Del)"
+  int CurrentRow() const;
+
+ private:
+  void Fill(const EndGridQuery& query);
+  void ClearSearches();
+
+  AppContext& ctx_;
+  EndLinks links_;
+  QLineEdit* customer_ = nullptr;  // Edit1
+  QLineEdit* family_ = nullptr;    // Edit2
+  QLineEdit* driver_ = nullptr;    // Edit3
+  QTableView* grid_ = nullptr;
+  QSqlQueryModel* model_ = nullptr;
+  QPushButton* new_ = nullptr;     // BitBtn1
+  QPushButton* edit_ = nullptr;    // BitBtn2
+  QPushButton* delete_ = nullptr;  // BitBtn3
+  QPushButton* cancel_ = nullptr;  // BitBtn4
+};
+
+}  // namespace cabdesk
