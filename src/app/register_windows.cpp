@@ -9,6 +9,7 @@
 #include "drivers/queue_windows.h"
 #include "drivers/uninsured.h"
 #include "shell/program_state.h"
+#include "services/ending_windows.h"
 #include "services/service_windows.h"
 #include "shell/users_window.h"
 #include "ui/app_context.h"
@@ -38,6 +39,7 @@ void RegisterAllWindows(AppContext& ctx) {
     PrintUninsuredDrivers(*c, parent, sql, binds);
   };
   RegisterQueueWindows(ctx, queue_hooks);
+  RegisterEndingWindows(ctx);
   RegisterCallWindows(ctx, nullptr, [c](const ArchiveQuery& shown) {
     PrintCallArchive(*c, QApplication::activeModalWidget(), shown.sql, shown.binds);
   });

@@ -5,6 +5,7 @@
 #include "calls/calls_words.h"
 #include "data/settings_record.h"
 #include "data/text_forms.h"
+#include "services/daily_services.h"
 #include "shell/program_state.h"
 
 namespace cabdesk {
@@ -66,18 +67,6 @@ bool DeleteAllCalls(Database& db, const QString& work_date) {
     return true;
   } catch (const DbError&) {
     return false;
-  }
-}
-
-int NextServiceNumber(const Database& db, const QString& work_date) {
-  try {
-    bool ok = false;
-    const int last =
-        db.Scalar(QStringLiteral("select max(R) from KarRozA where Tarekh=:P1"), {{QStringLiteral(":P1"), work_date}})
-            .toInt(&ok);
-    return ok ? last + 1 : 1;
-  } catch (const DbError&) {
-    return 1;
   }
 }
 

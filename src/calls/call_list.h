@@ -31,8 +31,7 @@ void DeleteCall(Database& db, const QString& work_date, int r, int line);
 bool DeleteOneCall(Database& db, const QString& work_date, int r, int line);
 bool DeleteAllCalls(Database& db, const QString& work_date);
 
-// 1 + the highest service number of the working date; 1 when there is none.
-int NextServiceNumber(const Database& db, const QString& work_date);
+
 // The code a new customer would get: the Code of the last customer in the order of R, plus 1;
 // 1 when there is no customer.
 QString NextCustomerCodeText(const Database& db);

@@ -1,4 +1,7 @@
 #include "accounts/commissions_window.h"
+#include "drivers/turn_queues.h"
+#include "drivers/wait_window.h"
+#include "services/destination_list_window.h"
 #include "services/daily_services_window.h"
 #include "services/ending_windows.h"
 #include "services/service_end_list_window.h"
@@ -6,13 +9,23 @@
 
 namespace cabdesk {
 
+
 EndLinks EndingLinks(AppContext& ctx) {
   EndLinks links;
   AppContext* c = &ctx;
-  // Until the wait window is wired here, the commissions window opens directly with its due list.
-  links.open_commissions_due = [c](QWidget* parent) { c->windows.Open(QStringLiteral("TForm14"), parent); };
-  // requeue_after_service, mark_queue_rows, pick_destination and open_registration are filled
-  // with the turn queues, the destination list and the registration window.
+  links.requeue_after_service = [](Database& db, const QString& code, RequeueKind kind) {
+    RequeueAfterService(db, code, kind == RequeueKind::kInCity ? QueueKind::kInCity : QueueKind::kOutOfCity);
+  };
+  links.mark_queue_rows = [](Database& db, const QString& code, const QString& word) { MarkQueueRows(db, code, word); };
+  links.pick_destination = [c](QWidget* parent) -> std::optional<EndPickedDestination> {
+    const auto row = PickDestination(*c, parent, DestinationWindowPurpose::kPickDestinationForEndOfService);
+    if (!row) return std::nullopt;
+    return EndPickedDestination{row->target, row->price};
+  };
+  links.open_commissions_due = [c](QWidget* parent) {
+    ShowThroughWaitWindow(*c, parent, [c](QWidget* p) { c->windows.Open(QStringLiteral("TForm14"), p); });
+  };
+  // open_registration is filled where the registration window is registered.
   return links;
 }
 
