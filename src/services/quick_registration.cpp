@@ -54,9 +54,9 @@ QuickCheck CheckQuickDriver(const Database& db, const QString& driver_code, cons
 QString QuickCheckMessage(QuickCheck check) {
   switch (check) {
     case QuickCheck::kNoDriver:
-      return words::kMsgNoDriver;
+      return reg_words::kMsgNoDriver;
     case QuickCheck::kDriverInDebt:
-      return words::kMsgDriverInDebt;
+      return reg_words::kMsgDriverInDebt;
     case QuickCheck::kOk:
       break;
   }
@@ -78,7 +78,7 @@ SaveResult QuickRegisterService(Database& db, const QuickInput& input, const Ser
     Transaction t(db);
     if (!DriverCanBeDispatched(db, driver)) {
       result.status = SaveStatus::kDriverNotWaiting;
-      result.message = words::kMsgDriverNotWaiting;
+      result.message = reg_words::kMsgDriverNotWaiting;
       return result;
     }
     const qint64 rr = NextRowNumber(db);
@@ -107,8 +107,8 @@ SaveResult QuickRegisterService(Database& db, const QuickInput& input, const Ser
         {QStringLiteral("Family"), call.caller_family},
         {QStringLiteral("Tel"), ToAsciiDigits(call.telephone).trimmed()},
         {QStringLiteral("Address"), call.address},
-        {QStringLiteral("Address2"), call.picked_source.isEmpty() ? words::kAgencyOrigin : call.picked_source},
-        {QStringLiteral("Target"), call.picked_target.isEmpty() ? words::kUnknownDestination : call.picked_target},
+        {QStringLiteral("Address2"), call.picked_source.isEmpty() ? reg_words::kAgencyOrigin : call.picked_source},
+        {QStringLiteral("Target"), call.picked_target.isEmpty() ? reg_words::kUnknownDestination : call.picked_target},
         {QStringLiteral("PriceM"), price_text},
         {QStringLiteral("Price"), price_text},
         {QStringLiteral("DKomo"), commission.percent},
@@ -125,7 +125,7 @@ SaveResult QuickRegisterService(Database& db, const QuickInput& input, const Ser
         {QStringLiteral("Type"), car_value(1)},
         {QStringLiteral("Color"), car_value(2)},
         {QStringLiteral("Number_M"), car_value(3)},
-        {QStringLiteral("Pardakht"), words::kSettledNot},
+        {QStringLiteral("Pardakht"), reg_words::kSettledNot},
         {QStringLiteral("Tas"), 0},
         {QStringLiteral("SM"), 1},
     });

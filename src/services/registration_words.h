@@ -1,10 +1,10 @@
 // Texts of service registration and quick registration, exactly as the program shows and
-// stores them.
+// stores them. Their own namespace keeps them apart from the same-named words of other parts.
 #pragma once
 
 #include <QString>
 
-namespace cabdesk::words {
+namespace cabdesk::reg_words {
 
 #ifndef CABDESK_WORD
 #define CABDESK_WORD(name, text) inline const QString name = QString::fromUtf8(text)
@@ -103,4 +103,4 @@ CABDESK_WORD(kAskSave, "آيا ميخواهيد اين اطلاعات را ثب�
 // A driver chosen from a list that has changed since: he is no longer waiting for a service.
 CABDESK_WORD(kMsgDriverNotWaiting, "اين راننده ديگر در نوبت منتظر نيست، لطفا راننده ديگري انتخاب نماييد");
 
-}  // namespace cabdesk::words
+}  // namespace cabdesk::reg_words

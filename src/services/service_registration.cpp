@@ -26,7 +26,7 @@ bool IsAmountWithFraction(const QString& text) {
   return ReadWholeNumber(t.left(dot)).has_value() && ReadWholeNumber(t.mid(dot + 1)).has_value();
 }
 
-bool IsHalfDayWord(const QString& text) { return text == words::kMorning || text == words::kAfternoon; }
+bool IsHalfDayWord(const QString& text) { return text == reg_words::kMorning || text == reg_words::kAfternoon; }
 
 }  // namespace
 
@@ -43,7 +43,7 @@ bool ServiceInputComplete(const ServiceInput& in) {
   for (const QString* box : {&in.waiting_hours, &in.flower_charge, &in.waiting_price, &in.return_amount}) {
     if (box->trimmed().isEmpty()) return false;
   }
-  if (in.settlement != words::kSettled && in.settlement != words::kSettledNot) return false;
+  if (in.settlement != reg_words::kSettled && in.settlement != reg_words::kSettledNot) return false;
   // The amounts are summed into the driver's balance later: a text that is not a number there
   // would make every later balance of this driver fail, so it is refused here.
   for (const QString* box : {&in.total, &in.destination_price, &in.waiting_price, &in.return_amount}) {
@@ -59,7 +59,7 @@ ServiceSlip SlipOfService(const ServiceInput& in, const QString& agency_name) {
   slip.driver = in.driver_name.trimmed();
   slip.customer = (in.name + QLatin1Char(' ') + in.family).trimmed();
   slip.address = in.address.trimmed();
-  slip.destination = in.destination == words::kUnknownDestination ? QString() : in.destination.trimmed();
+  slip.destination = in.destination == reg_words::kUnknownDestination ? QString() : in.destination.trimmed();
   const std::optional<qint64> total = ReadWholeNumber(in.total);
   slip.amount = total && *total != 0 ? WholeNumberText(*total) : QString();
   slip.agency_name = agency_name.trimmed();
@@ -93,13 +93,13 @@ int NextServiceNumber(const Database& db, const QString& work_date) {
 }
 
 bool DriverCanBeDispatched(const Database& db, const QString& driver_code) {
-  const Binds binds = {{QStringLiteral(":P1"), driver_code.trimmed()}, {QStringLiteral(":P2"), words::kQueueIn}};
+  const Binds binds = {{QStringLiteral(":P1"), driver_code.trimmed()}, {QStringLiteral(":P2"), reg_words::kQueueIn}};
   const bool waiting =
       db.Exists(QStringLiteral("Select 1 From InputC where Code=:P1 and Vazeat=:P2"), binds) ||
       db.Exists(QStringLiteral("Select 1 From OutPutC where Code=:P1 and Vazeat=:P2"), binds);
   if (!waiting) return false;
   return !db.Exists(QStringLiteral("Select 1 From R_AS where Code=:P1 and Vazeat=:P2"),
-                    {{QStringLiteral(":P1"), driver_code.trimmed()}, {QStringLiteral(":P2"), words::kDriverOnService}});
+                    {{QStringLiteral(":P1"), driver_code.trimmed()}, {QStringLiteral(":P2"), reg_words::kDriverOnService}});
 }
 
 SaveResult RegisterService(Database& db, const ServiceInput& input, const ServiceLinks& links, const QDateTime& now,
@@ -107,7 +107,7 @@ SaveResult RegisterService(Database& db, const ServiceInput& input, const Servic
   SaveResult result;
   if (!ServiceInputComplete(input)) {
     result.status = SaveStatus::kIncomplete;
-    result.message = words::kMsgIncomplete;
+    result.message = reg_words::kMsgIncomplete;
     return result;
   }
   const QString driver = input.driver_code.trimmed();
@@ -115,7 +115,7 @@ SaveResult RegisterService(Database& db, const ServiceInput& input, const Servic
     Transaction t(db);
     if (!DriverCanBeDispatched(db, driver)) {
       result.status = SaveStatus::kDriverNotWaiting;
-      result.message = words::kMsgDriverNotWaiting;
+      result.message = reg_words::kMsgDriverNotWaiting;
       return result;
     }
     const qint64 rr = NextRowNumber(db);
@@ -136,7 +136,7 @@ SaveResult CorrectService(Database& db, const CorrectionInput& input, const Serv
   SaveResult result;
   if (!input.is_administrator) {
     result.status = SaveStatus::kNotAdministrator;
-    result.message = words::kMsgOrdinaryUserCannotCorrect;
+    result.message = reg_words::kMsgOrdinaryUserCannotCorrect;
     return result;
   }
   try {
@@ -145,7 +145,7 @@ SaveResult CorrectService(Database& db, const CorrectionInput& input, const Serv
     if (!tas.isValid()) throw DbError(QStringLiteral("no service with this row number"));
     if (tas.toLongLong() != 0) {
       result.status = SaveStatus::kSettledWithDriver;
-      result.message = words::kMsgSettledCannotCorrect;
+      result.message = reg_words::kMsgSettledCannotCorrect;
       return result;
     }
   } catch (const std::exception& e) {
@@ -156,7 +156,7 @@ SaveResult CorrectService(Database& db, const CorrectionInput& input, const Serv
   const ServiceInput& in = input.service;
   if (!ServiceInputComplete(in)) {
     result.status = SaveStatus::kIncomplete;
-    result.message = words::kMsgIncomplete;
+    result.message = reg_words::kMsgIncomplete;
     return result;
   }
   const QString driver = in.driver_code.trimmed();
@@ -168,7 +168,7 @@ SaveResult CorrectService(Database& db, const CorrectionInput& input, const Serv
       ReleaseDriverOfService(db, links, old_driver, input.row_number);
       if (!DriverCanBeDispatched(db, driver)) {
         result.status = SaveStatus::kDriverNotWaiting;
-        result.message = words::kMsgDriverNotWaiting;
+        result.message = reg_words::kMsgDriverNotWaiting;
         return result;
       }
       DispatchDriver(db, links, driver, input.row_number, in.departure_time, in.name + QLatin1Char(' ') + in.family);

@@ -24,9 +24,9 @@ qint64 NextRowNumber(const Database& db) {
 void DispatchDriver(Database& db, const ServiceLinks& links, const QString& driver_code, qint64 row_number,
                     const QString& departure, const QString& customer) {
   const QString code = driver_code.trimmed();
-  links.mark_queue_rows(db, code, words::kQueueOut);
+  links.mark_queue_rows(db, code, reg_words::kQueueOut);
   db.Run(QStringLiteral("Update R_AS Set Temp=:P1, T2=:P2, T1=:P3, Vazeat=:P4 where Code=:P5"),
-         {{P(1), row_number}, {P(2), customer}, {P(3), departure}, {P(4), words::kDriverOnService}, {P(5), code}});
+         {{P(1), row_number}, {P(2), customer}, {P(3), departure}, {P(4), reg_words::kDriverOnService}, {P(5), code}});
 }
 
 void ReleaseDriverOfService(Database& db, const ServiceLinks& links, const QString& driver_code, qint64 row_number) {
@@ -34,10 +34,10 @@ void ReleaseDriverOfService(Database& db, const ServiceLinks& links, const QStri
   if (code.isEmpty()) return;
   const bool out_on_this_service =
       db.Exists(QStringLiteral("Select 1 From R_AS where Code=:P1 and Vazeat=:P2 and Temp=:P3"),
-                {{P(1), code}, {P(2), words::kDriverOnService}, {P(3), row_number}});
+                {{P(1), code}, {P(2), reg_words::kDriverOnService}, {P(3), row_number}});
   if (!out_on_this_service) return;
-  links.mark_queue_rows(db, code, words::kQueueIn);
-  db.Run(QStringLiteral("Update R_AS Set Vazeat=:P1 where Code=:P2"), {{P(1), words::kDriverReady}, {P(2), code}});
+  links.mark_queue_rows(db, code, reg_words::kQueueIn);
+  db.Run(QStringLiteral("Update R_AS Set Vazeat=:P1 where Code=:P2"), {{P(1), reg_words::kDriverReady}, {P(2), code}});
 }
 
 ServiceRow WorkDateColumns(const QString& work_date) {
@@ -88,7 +88,7 @@ ServiceRow NewServiceRow(const ServiceInput& in, const QDateTime& now) {
   row.emplace_back(QStringLiteral("TimeI"), QStringLiteral("0"));
   row.emplace_back(QStringLiteral("TarekhI"), QStringLiteral("0"));
   for (auto& c : CommonColumns(in, now)) row.push_back(std::move(c));
-  row.emplace_back(QStringLiteral("Pardakht"), words::kSettledNot);
+  row.emplace_back(QStringLiteral("Pardakht"), reg_words::kSettledNot);
   row.emplace_back(QStringLiteral("MB"), Amount(in.return_amount));
   row.emplace_back(QStringLiteral("Tas"), 0);
   row.emplace_back(QStringLiteral("SM"), in.customer_source);

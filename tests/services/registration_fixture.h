@@ -50,7 +50,7 @@ struct RegistrationDb {
            {{QStringLiteral(":P1"), code.toInt()},
             {QStringLiteral(":P2"), code},
             {QStringLiteral(":P3"), name},
-            {QStringLiteral(":P4"), words::kDriverReady},
+            {QStringLiteral(":P4"), reg_words::kDriverReady},
             {QStringLiteral(":P5"), komo},
             {QStringLiteral(":P6"), QString::fromUtf8("دريافت از راننده")}});
     for (const char* table : {"InputC", "OutPutC"}) {
@@ -58,7 +58,7 @@ struct RegistrationDb {
       db.Run(QStringLiteral("Insert Into %1 (R, Nobat, Code, NF, Vazeat, Sh) Values (:P1, :P1, :P2, :P3, :P4, 'r')")
                  .arg(QLatin1String(table)),
              {{QStringLiteral(":P1"), r}, {QStringLiteral(":P2"), code}, {QStringLiteral(":P3"), name},
-              {QStringLiteral(":P4"), words::kQueueIn}});
+              {QStringLiteral(":P4"), reg_words::kQueueIn}});
     }
   }
 
@@ -79,13 +79,13 @@ struct RegistrationDb {
     in.work_date = work_date;
     in.service_number = 1;
     in.departure_time = QStringLiteral("02:05");
-    in.half_day = words::kAfternoon;
+    in.half_day = reg_words::kAfternoon;
     in.customer_code = 12;
     in.name = QStringLiteral("Reza");
     in.family = QStringLiteral("Amini");
     in.telephone = QStringLiteral(" 0211234567 ");
     in.address = QStringLiteral("line one\nline two");
-    in.temporary_address = words::kAgencyOrigin;
+    in.temporary_address = reg_words::kAgencyOrigin;
     in.destination = QStringLiteral("Airport");
     in.destination_price = QStringLiteral("1500");
     in.waiting_hours = QStringLiteral("0");
@@ -95,7 +95,7 @@ struct RegistrationDb {
     in.total = QStringLiteral("1500");
     in.commission_percent = QStringLiteral("10");
     in.commission_amount = QStringLiteral("150");
-    in.settlement = words::kSettledNot;
+    in.settlement = reg_words::kSettledNot;
     in.driver_code = driver_code;
     in.driver_name = driver_name;
     in.driver_telephone = QStringLiteral("0912");

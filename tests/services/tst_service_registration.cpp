@@ -16,8 +16,8 @@ Q_DECLARE_METATYPE(std::function<void(cabdesk::ServiceInput&)>)
 
 namespace {
 using Edit = std::function<void(ServiceInput&)>;
-const QString kOut = words::kQueueOut;
-const QString kIn = words::kQueueIn;
+const QString kOut = reg_words::kQueueOut;
+const QString kIn = reg_words::kQueueIn;
 QString Pair(const QString& a) { return a + QLatin1Char('/') + a; }
 }  // namespace
 
@@ -41,7 +41,7 @@ class ServiceRegistrationTest : public QObject {
     QCOMPARE(q.value(2).toString(), t.work_date);
     QCOMPARE(q.value(3).toLongLong(), 14050922LL);
     QCOMPARE(q.value(4).toInt() * 10000 + q.value(5).toInt() * 100 + q.value(6).toInt(), 14050922);
-    QCOMPARE(q.value(7).toString(), QStringLiteral("02:05 ") + words::kAfternoon);
+    QCOMPARE(q.value(7).toString(), QStringLiteral("02:05 ") + reg_words::kAfternoon);
     QCOMPARE(q.value(8).toString(), QStringLiteral("0"));
     QCOMPARE(q.value(9).toString(), QStringLiteral("0"));
     QCOMPARE(q.value(10).toString(), QStringLiteral("2026/12/13"));
@@ -53,7 +53,7 @@ class ServiceRegistrationTest : public QObject {
     QCOMPARE(q.value(16).toLongLong(), 1500LL);
     QCOMPARE(q.value(17).toLongLong(), 150LL);
     QCOMPARE(q.value(18).toString(), QStringLiteral("7"));
-    QCOMPARE(q.value(19).toString(), words::kSettledNot);
+    QCOMPARE(q.value(19).toString(), reg_words::kSettledNot);
     QCOMPARE(q.value(20).toInt(), 0);
     QCOMPARE(q.value(21).toInt(), 1);
     QVERIFY(!q.next());
@@ -64,12 +64,12 @@ class ServiceRegistrationTest : public QObject {
     QCOMPARE(d.value(0).toInt(), 1);
     QCOMPARE(d.value(1).toString(), QStringLiteral("02:05"));
     QCOMPARE(d.value(2).toString(), QStringLiteral("Reza Amini"));
-    QCOMPARE(d.value(3).toString(), words::kDriverOnService);
+    QCOMPARE(d.value(3).toString(), reg_words::kDriverOnService);
     d.finish();
     QCOMPARE(t.QueueState(QStringLiteral("7")), Pair(kOut));
     // The other driver is untouched.
     QCOMPARE(t.QueueState(QStringLiteral("8")), Pair(kIn));
-    QCOMPARE(t.DriverState(QStringLiteral("8")), words::kDriverReady);
+    QCOMPARE(t.DriverState(QStringLiteral("8")), reg_words::kDriverReady);
   }
 
   // The row number stays unique after a deletion, and the driver's Temp names the new row.
@@ -92,7 +92,7 @@ class ServiceRegistrationTest : public QObject {
     QCOMPARE(RegisterService(t.db, t.Input(), t.links, t.now).status, SaveStatus::kSaved);
     const SaveResult again = RegisterService(t.db, t.Input(), t.links, t.now);
     QCOMPARE(again.status, SaveStatus::kDriverNotWaiting);
-    QCOMPARE(again.message, words::kMsgDriverNotWaiting);
+    QCOMPARE(again.message, reg_words::kMsgDriverNotWaiting);
     QCOMPARE(t.ServiceCount(), 1);
   }
 
@@ -103,7 +103,7 @@ class ServiceRegistrationTest : public QObject {
     QTest::newRow("on leave") << QString::fromUtf8("Update InputC Set Vazeat='مرخصي'; Update OutPutC Set Vazeat='مرخصي'");
     QTest::newRow("turn removed") << QStringLiteral("delete from InputC; delete from OutPutC");
     QTest::newRow("driver record on a service")
-        << QStringLiteral("Update R_AS Set Vazeat='%1'").arg(words::kDriverOnService);
+        << QStringLiteral("Update R_AS Set Vazeat='%1'").arg(reg_words::kDriverOnService);
   }
   void StaleDriverIsRefused() {
     QFETCH(QString, setup);
@@ -145,7 +145,7 @@ class ServiceRegistrationTest : public QObject {
     QVERIFY(r.error.contains(QStringLiteral("disk full")));
     QCOMPARE(t.ServiceCount(), 0);
     QCOMPARE(t.QueueState(QStringLiteral("7")), Pair(kIn));
-    QCOMPARE(t.DriverState(QStringLiteral("7")), words::kDriverReady);
+    QCOMPARE(t.DriverState(QStringLiteral("7")), reg_words::kDriverReady);
     QCOMPARE(t.Value(QStringLiteral("Select Temp From R_AS where Code='7'")).toInt(), 0);
     QCOMPARE(t.db.TransactionDepth(), 0);
   }
@@ -187,9 +187,9 @@ class ServiceRegistrationTest : public QObject {
     edit(in);
     const SaveResult r = RegisterService(t.db, in, t.links, t.now);
     QCOMPARE(r.status, SaveStatus::kIncomplete);
-    QCOMPARE(r.message, words::kMsgIncomplete);
+    QCOMPARE(r.message, reg_words::kMsgIncomplete);
     QCOMPARE(t.ServiceCount(), 0);
-    QCOMPARE(t.DriverState(QStringLiteral("7")), words::kDriverReady);
+    QCOMPARE(t.DriverState(QStringLiteral("7")), reg_words::kDriverReady);
   }
 
   // ---- corrections ----
@@ -200,14 +200,14 @@ class ServiceRegistrationTest : public QObject {
     QCOMPARE(RegisterService(t.db, t.Input(), t.links, t.now).status, SaveStatus::kSaved);
     // The service has ended: the driver is back and waiting.
     t.db.Run(QStringLiteral("Update KarRozA Set TimeI='15:00', TarekhI='1405/09/22'"));
-    t.db.Run(QStringLiteral("Update R_AS Set Vazeat='%1', Temp=0").arg(words::kDriverReady));
+    t.db.Run(QStringLiteral("Update R_AS Set Vazeat='%1', Temp=0").arg(reg_words::kDriverReady));
     t.links.mark_queue_rows(t.db, QStringLiteral("7"), kIn);
 
     CorrectionInput c;
     c.service = t.Input();
     c.service.total = QStringLiteral("2000");
     c.service.commission_amount = QStringLiteral("200");
-    c.service.settlement = words::kSettled;
+    c.service.settlement = reg_words::kSettled;
     c.row_number = 1;
     c.remembered_time = QStringLiteral("02:05");
     c.remembered_driver = QStringLiteral("7");
@@ -219,11 +219,11 @@ class ServiceRegistrationTest : public QObject {
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toLongLong(), 2000LL);
     QCOMPARE(q.value(1).toLongLong(), 200LL);
-    QCOMPARE(q.value(2).toString(), words::kSettled);
+    QCOMPARE(q.value(2).toString(), reg_words::kSettled);
     QCOMPARE(q.value(3).toString(), QStringLiteral("15:00"));  // not reopened
     QCOMPARE(q.value(4).toString(), QStringLiteral("15:05"));
     q.finish();
-    QCOMPARE(t.DriverState(QStringLiteral("7")), words::kDriverReady);
+    QCOMPARE(t.DriverState(QStringLiteral("7")), reg_words::kDriverReady);
     QCOMPARE(t.QueueState(QStringLiteral("7")), Pair(kIn));
   }
 
@@ -240,9 +240,9 @@ class ServiceRegistrationTest : public QObject {
     c.is_administrator = true;
     QCOMPARE(CorrectService(t.db, c, t.links, t.now).status, SaveStatus::kSaved);
 
-    QCOMPARE(t.DriverState(QStringLiteral("7")), words::kDriverReady);
+    QCOMPARE(t.DriverState(QStringLiteral("7")), reg_words::kDriverReady);
     QCOMPARE(t.QueueState(QStringLiteral("7")), Pair(kIn));
-    QCOMPARE(t.DriverState(QStringLiteral("8")), words::kDriverOnService);
+    QCOMPARE(t.DriverState(QStringLiteral("8")), reg_words::kDriverOnService);
     QCOMPARE(t.QueueState(QStringLiteral("8")), Pair(kOut));
     QCOMPARE(t.Value(QStringLiteral("Select Temp From R_AS where Code='8'")).toInt(), 1);
     QCOMPARE(t.Value(QStringLiteral("Select Code_R From KarRozA where RR=1")).toString(), QStringLiteral("8"));
@@ -323,12 +323,12 @@ class ServiceRegistrationTest : public QObject {
   void SlipValues() {
     ServiceInput in = RegistrationDb().Input();
     in.name = QStringLiteral("O'Neil");
-    in.destination = words::kUnknownDestination;
+    in.destination = reg_words::kUnknownDestination;
     ServiceSlip slip = SlipOfService(in, QStringLiteral(" Agency "));
     QCOMPARE(slip.customer, QStringLiteral("O'Neil Amini"));
     QCOMPARE(slip.destination, QString());
     QCOMPARE(slip.amount, QStringLiteral("1500"));
-    QCOMPARE(slip.time, QStringLiteral("02:05") + words::kAfternoon);
+    QCOMPARE(slip.time, QStringLiteral("02:05") + reg_words::kAfternoon);
     QCOMPARE(slip.agency_name, QStringLiteral("Agency"));
     in.total = QStringLiteral("0");
     QCOMPARE(SlipOfService(in, QString()).amount, QString());
