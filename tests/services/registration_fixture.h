@@ -15,6 +15,31 @@
 
 namespace cabdesk::testing {
 
+// The queue rows stand-in: MarkQueueRows as the queues write it.
+inline void MarkRows(Database& d, const QString& code, const QString& word) {
+  d.Run(QStringLiteral("Update OutPutC Set Vazeat=:P1 where Code=:P2"), {{QStringLiteral(":P1"), word}, {QStringLiteral(":P2"), code}});
+  d.Run(QStringLiteral("Update InputC Set Vazeat=:P1 where Code=:P2"), {{QStringLiteral(":P1"), word}, {QStringLiteral(":P2"), code}});
+}
+
+// A driver who is ready with a waiting turn at the end of both queues.
+inline void AddWaitingDriver(Database& db, const QString& code, const QString& name, qint64 komo = 0) {
+  db.Run(QStringLiteral("Insert Into R_AS (R, Code, Name, Family, Tel, Type, Color, Number_M, Vazeat, Temp, Komo, Malek) "
+                        "Values (:P1, :P2, :P3, 'F', '0912', 'Pride', 'White', '12B345', :P4, 0, :P5, :P6)"),
+         {{QStringLiteral(":P1"), code.toInt()},
+          {QStringLiteral(":P2"), code},
+          {QStringLiteral(":P3"), name},
+          {QStringLiteral(":P4"), reg_words::kDriverReady},
+          {QStringLiteral(":P5"), komo},
+          {QStringLiteral(":P6"), QString::fromUtf8("دريافت از راننده")}});
+  for (const char* table : {"InputC", "OutPutC"}) {
+    const int r = db.Scalar(QStringLiteral("Select COALESCE(MAX(R),0)+1 From %1").arg(QLatin1String(table))).toInt();
+    db.Run(QStringLiteral("Insert Into %1 (R, Nobat, Code, NF, Vazeat, Sh) Values (:P1, :P1, :P2, :P3, :P4, 'r')")
+               .arg(QLatin1String(table)),
+           {{QStringLiteral(":P1"), r}, {QStringLiteral(":P2"), code}, {QStringLiteral(":P3"), name},
+            {QStringLiteral(":P4"), reg_words::kQueueIn}});
+  }
+}
+
 struct RegistrationDb {
   QTemporaryDir dir;
   Database db{QStringLiteral("registration_test")};
@@ -27,10 +52,7 @@ struct RegistrationDb {
     QVERIFY(dir.isValid());
     QCOMPARE(db.Create(dir.filePath(QStringLiteral("1405.db"))), OpenResult::kOk);
     db.Run(QStringLiteral(R"(Insert Into Service ("2", "3", "15", "16", "17", "20") Values (5, 1000, 50000, 800, 2, 0))"));
-    links.mark_queue_rows = [](Database& d, const QString& code, const QString& word) {
-      d.Run(QStringLiteral("Update OutPutC Set Vazeat=:P1 where Code=:P2"), {{QStringLiteral(":P1"), word}, {QStringLiteral(":P2"), code}});
-      d.Run(QStringLiteral("Update InputC Set Vazeat=:P1 where Code=:P2"), {{QStringLiteral(":P1"), word}, {QStringLiteral(":P2"), code}});
-    };
+    links.mark_queue_rows = MarkRows;
     links.remove_handled_call = [this](Database&, const HandledCall& call) {
       removed_calls << QStringLiteral("%1/%2").arg(call.call_number).arg(call.line);
     };
@@ -43,24 +65,7 @@ struct RegistrationDb {
     db.Run(QStringLiteral("Update Service Set \"%1\"=:P1").arg(field), {{QStringLiteral(":P1"), value}});
   }
 
-  // A driver who is ready with a waiting turn in both queues.
-  void AddDriver(const QString& code, const QString& name, qint64 komo = 0) {
-    db.Run(QStringLiteral("Insert Into R_AS (R, Code, Name, Family, Tel, Type, Color, Number_M, Vazeat, Temp, Komo, Malek) "
-                          "Values (:P1, :P2, :P3, 'F', '0912', 'Pride', 'White', '12B345', :P4, 0, :P5, :P6)"),
-           {{QStringLiteral(":P1"), code.toInt()},
-            {QStringLiteral(":P2"), code},
-            {QStringLiteral(":P3"), name},
-            {QStringLiteral(":P4"), reg_words::kDriverReady},
-            {QStringLiteral(":P5"), komo},
-            {QStringLiteral(":P6"), QString::fromUtf8("دريافت از راننده")}});
-    for (const char* table : {"InputC", "OutPutC"}) {
-      const int r = db.Scalar(QStringLiteral("Select COALESCE(MAX(R),0)+1 From %1").arg(QLatin1String(table))).toInt();
-      db.Run(QStringLiteral("Insert Into %1 (R, Nobat, Code, NF, Vazeat, Sh) Values (:P1, :P1, :P2, :P3, :P4, 'r')")
-                 .arg(QLatin1String(table)),
-             {{QStringLiteral(":P1"), r}, {QStringLiteral(":P2"), code}, {QStringLiteral(":P3"), name},
-              {QStringLiteral(":P4"), reg_words::kQueueIn}});
-    }
-  }
+  void AddDriver(const QString& code, const QString& name, qint64 komo = 0) { AddWaitingDriver(db, code, name, komo); }
 
   QVariant Value(const QString& sql, const Binds& binds = {}) const { return db.Scalar(sql, binds); }
   QString DriverState(const QString& code) const {
