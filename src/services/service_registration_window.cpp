@@ -339,8 +339,10 @@ void ServiceRegistrationWindow::ShowPrices(const PriceBoxes& b) {
   commission_->setText(b.commission_amount);
 }
 
-void ServiceRegistrationWindow::Recompute(PercentSource source) {
-  ShowPrices(RecomputePrice(ctx_.db, Prices(), source, ctx_.state.setting2).boxes);
+bool ServiceRegistrationWindow::Recompute(PercentSource source) {
+  const RecomputeResult r = RecomputePrice(ctx_.db, Prices(), source, ctx_.state.setting2);
+  ShowPrices(r.boxes);
+  return r.status != RecomputeStatus::kStoppedAtTotal;
 }
 
 // Percent (ungated) of `total` and the amount; both boxes keep their texts when the total
@@ -402,8 +404,8 @@ void ServiceRegistrationWindow::ReturnTripEntered() {
   const ReturnTrip trip = ReturnTripFromIndex(return_trip_->currentIndex()).value_or(ReturnTrip::kNone);
   if (trip == ReturnTrip::kNone) {
     return_amount_->setText(QStringLiteral("0"));
-    Recompute(PercentSource::kUngated);
-    return FormKeys::FocusAndSelect(percent_);
+    if (Recompute(PercentSource::kUngated)) FormKeys::FocusAndSelect(percent_);
+    return;
   }
   SetPercentOf(total_->text());
   const std::optional<QString> amount = ReturnAmount(trip, destination_price_->text(), ReadPricingSettings(ctx_.db));
@@ -414,13 +416,12 @@ void ServiceRegistrationWindow::ReturnTripEntered() {
 
 void ServiceRegistrationWindow::ReturnAmountEntered() {
   if (return_amount_->text().isEmpty()) return;
-  Recompute(PercentSource::kUngated);
-  FormKeys::FocusAndSelect(percent_);
+  if (Recompute(PercentSource::kUngated)) FormKeys::FocusAndSelect(percent_);
 }
 
 void ServiceRegistrationWindow::CommissionPercentEntered() {
   if (percent_->text().isEmpty()) return;
-  Recompute(PercentSource::kTyped);
+  if (!Recompute(PercentSource::kTyped)) return;
   if (opening_.mode == RegistrationMode::kEditService) return settlement_->setFocus();
   if (opening_.mode == RegistrationMode::kNewService) FormKeys::FocusAndSelect(driver_name_);
 }

@@ -71,7 +71,8 @@ class ServiceRegistrationWindow : public QDialog {
   void ApplyDelayEffect(const DelayTypeEffect& effect);
   PriceBoxes Prices() const;
   void ShowPrices(const PriceBoxes& boxes);
-  void Recompute(PercentSource source);
+  // The full recomputation; false when a price box stopped it (nothing changed).
+  bool Recompute(PercentSource source);
   void SetPercentOf(const QString& total);
   void OpenSideWindow(SideWindow window);
   ServiceInput Gather() const;
