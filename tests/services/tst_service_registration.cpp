@@ -29,7 +29,9 @@ class ServiceRegistrationTest : public QObject {
     RegistrationDb t;
     t.AddDriver(QStringLiteral("7"), QStringLiteral("Ali K"));
     t.AddDriver(QStringLiteral("8"), QStringLiteral("Hasan M"));
-    const SaveResult r = RegisterService(t.db, t.Input(), t.links, t.now);
+    ServiceInput in = t.Input();
+    in.name = QStringLiteral("O'Neil");  // typed text is bound: a quote is an ordinary character
+    const SaveResult r = RegisterService(t.db, in, t.links, t.now);
     QCOMPARE(r.status, SaveStatus::kSaved);
     QCOMPARE(r.row_number, 1);
 
@@ -63,7 +65,7 @@ class ServiceRegistrationTest : public QObject {
     QVERIFY(d.next());
     QCOMPARE(d.value(0).toInt(), 1);
     QCOMPARE(d.value(1).toString(), QStringLiteral("02:05"));
-    QCOMPARE(d.value(2).toString(), QStringLiteral("Reza Amini"));
+    QCOMPARE(d.value(2).toString(), QStringLiteral("O'Neil Amini"));
     QCOMPARE(d.value(3).toString(), reg_words::kDriverOnService);
     d.finish();
     QCOMPARE(t.QueueState(QStringLiteral("7")), Pair(kOut));

@@ -63,6 +63,7 @@ T* Find(QWidget* w, const char* name) {
 }
 QLineEdit* Edit(QWidget* w, const char* name) { return Find<QLineEdit>(w, name); }
 void Enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
+QWidget* Focused(QWidget*) { return QApplication::focusWidget(); }
 void Focus(QWidget* w) {
   w->setFocus();
   QTest::qWait(0);
@@ -156,6 +157,73 @@ class ServiceRegistrationWindowTest : public QObject {
     QCOMPARE(f.app.db.Scalar(QStringLiteral("Select Timeo From KarRozA")).toString(),
              QStringLiteral("09:05 ") + rw::kMorning);
     QCOMPARE(f.app.db.Scalar(QStringLiteral("Select Code_M From KarRozA")).toInt(), 12);
+  }
+
+  // Waiting and return charges entered by Enter add up to the total and its commission.
+  void ChargesAddUpToTheTotal() {
+    Fixture f;
+    f.app.db.Run(QStringLiteral(R"(Update Service Set "4"=200, "6"=40)"));
+    auto w = f.Open();
+    QLineEdit* price = Edit(w.get(), "MaskEdit9");
+    price->setText(QStringLiteral("400"));
+    auto* delay = Find<QComboBox>(w.get(), "ComboBox3");
+    Focus(delay);
+    delay->setCurrentIndex(1);
+    Enter(delay);
+    QCOMPARE(Focused(w.get()), Edit(w.get(), "MaskEdit7"));
+    QTest::keyClicks(Edit(w.get(), "MaskEdit7"), QStringLiteral("1.5"));
+    Enter(Edit(w.get(), "MaskEdit7"));
+    QCOMPARE(Edit(w.get(), "MaskEdit10")->text(), QStringLiteral("300"));
+    QCOMPARE(Focused(w.get()), Edit(w.get(), "MaskEdit10"));
+    Enter(Edit(w.get(), "MaskEdit10"));
+    QCOMPARE(Edit(w.get(), "Edit11")->text(), QStringLiteral("700"));
+    auto* trip = Find<QComboBox>(w.get(), "ComboBox1");
+    QCOMPARE(Focused(w.get()), trip);
+    trip->setCurrentIndex(1);
+    Enter(trip);
+    QCOMPARE(Edit(w.get(), "MaskEdit11")->text(), QStringLiteral("160"));
+    Enter(Edit(w.get(), "MaskEdit11"));
+    QCOMPARE(Edit(w.get(), "Edit11")->text(), QStringLiteral("860"));
+    QCOMPARE(Edit(w.get(), "Edit8")->text(), QStringLiteral("10"));
+    QCOMPARE(Edit(w.get(), "Edit9")->text(), QStringLiteral("86"));
+    QCOMPARE(Focused(w.get()), Edit(w.get(), "Edit8"));
+  }
+
+  void ServiceFromCall_data() {
+    QTest::addColumn<QString>("caller");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("known caller") << QStringLiteral("Sara") << QStringLiteral("Edit1");
+    QTest::newRow("unknown caller") << rw::kUnknownCaller << QStringLiteral("Edit2");
+  }
+  void ServiceFromCall() {
+    QFETCH(QString, caller);
+    QFETCH(QString, focus);
+    Fixture f;
+    QList<HandledCall> removed;
+    int reloads = 0;
+    f.links.remove_handled_call = [&](Database&, const HandledCall& c) { removed << c; };
+    f.links.show_today_calls = [&] { ++reloads; };
+    RegistrationOpening opening;
+    opening.mode = RegistrationMode::kServiceFromCall;
+    opening.next_service_number = 3;
+    opening.call = HandledCall{58, 4, 2, caller, QStringLiteral("Nik"), QStringLiteral("0215555"), QStringLiteral("Street 5")};
+    auto w = f.Open(opening);
+    QCOMPARE(Focused(w.get())->objectName(), focus);
+    QCOMPARE(Edit(w.get(), "Edit5")->text(), QStringLiteral("Nik"));
+    if (caller == rw::kUnknownCaller) {
+      QCOMPARE(Edit(w.get(), "Edit2")->text(), QString());
+      QTest::keyClicks(Edit(w.get(), "Edit2"), QStringLiteral("Mina"));
+    }
+    Focus(Edit(w.get(), "Edit10"));
+    Enter(Edit(w.get(), "Edit10"));
+    w->SaveClicked();
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed[0].customer_code, 58);
+    QCOMPARE(removed[0].call_number * 10 + removed[0].line, 42);
+    QCOMPARE(removed[0].name, caller == rw::kUnknownCaller ? QStringLiteral("Mina") : caller);
+    QCOMPARE(reloads, 1);
+    QCOMPARE(f.app.db.Scalar(QStringLiteral("Select R From KarRozA")).toInt(), 3);
   }
 
   void CustomerChecks() {
