@@ -122,7 +122,7 @@ int RunProgram(QApplication& app) {
       return 1;
   }
 
-  RegisterAllWindows(ctx);
+  const RegisteredWindows registered = RegisterAllWindows(ctx);
   LoginWindow login(ctx);
   MainWindow main_window(ctx);
   main_window.RefreshButtons();

@@ -9,14 +9,17 @@
 #include "drivers/queue_windows.h"
 #include "drivers/uninsured.h"
 #include "shell/program_state.h"
+#include "app/service_wiring.h"
 #include "services/ending_windows.h"
+#include "services/service_registration_window.h"
 #include "services/service_windows.h"
 #include "shell/users_window.h"
 #include "ui/app_context.h"
 
 namespace cabdesk {
 
-void RegisterAllWindows(AppContext& ctx) {
+RegisteredWindows RegisterAllWindows(AppContext& ctx) {
+  RegisteredWindows kept;
   RegisterShellWindows(ctx);
   RegisterServiceWindows(ctx);
   RegisterCustomerWindows(ctx);
@@ -39,10 +42,21 @@ void RegisterAllWindows(AppContext& ctx) {
     PrintUninsuredDrivers(*c, parent, sql, binds);
   };
   RegisterQueueWindows(ctx, queue_hooks);
-  RegisterEndingWindows(ctx);
-  RegisterCallWindows(ctx, nullptr, [c](const ArchiveQuery& shown) {
+  const ServiceLinks links = MakeServiceLinks(ctx);
+  RegisterRegistrationWindows(ctx, links);
+  RegisterEndingWindows(ctx, [c, links](QWidget* parent, const EndRegistrationRequest& request) {
+    RegistrationOpening opening;
+    opening.mode = request.mode == EndRegistrationMode::kEditService ? RegistrationMode::kEditService
+                                                                    : RegistrationMode::kNewService;
+    opening.next_service_number = request.next_service_number;
+    opening.service_row_number = request.service_row_number;
+    OpenServiceRegistration(*c, links, parent, opening);
+  });
+  kept.call_services = MakeCallServiceWindows(ctx, links);
+  RegisterCallWindows(ctx, kept.call_services.get(), [c](const ArchiveQuery& shown) {
     PrintCallArchive(*c, QApplication::activeModalWidget(), shown.sql, shown.binds);
   });
+  return kept;
 }
 
 }  // namespace cabdesk

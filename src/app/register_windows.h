@@ -1,7 +1,15 @@
 // Every subsystem's windows, registered by name so the main window can open them.
 #pragma once
 
+#include <memory>
+
 namespace cabdesk {
 struct AppContext;
-void RegisterAllWindows(AppContext& ctx);
+class ServiceWindows;
+
+// What the registered windows keep for as long as the program runs.
+struct RegisteredWindows {
+  std::unique_ptr<ServiceWindows> call_services;
+};
+RegisteredWindows RegisterAllWindows(AppContext& ctx);
 }  // namespace cabdesk

@@ -200,7 +200,7 @@ void DestinationListWindow::EditOrPick() {
   }
   std::optional<DestinationRow> picked;
   try {
-    picked = PickedDestination(ctx_.db, *row, purpose_);
+    picked = DestinationToHandBack(ctx_.db, *row, purpose_);
   } catch (const DbError&) {
     return;
   }

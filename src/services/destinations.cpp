@@ -137,7 +137,7 @@ std::optional<QString> CommissionAmountText(const QString& price, const QString&
   return negative ? QLatin1Char('-') + text : text;
 }
 
-std::optional<DestinationRow> PickedDestination(const Database& db, const DestinationRow& row,
+std::optional<DestinationRow> DestinationToHandBack(const Database& db, const DestinationRow& row,
                                                 DestinationWindowPurpose purpose) {
   if (purpose != DestinationWindowPurpose::kPickDestinationForService &&
       purpose != DestinationWindowPurpose::kPickDestinationForEndOfService &&

@@ -102,7 +102,7 @@ std::optional<QString> CommissionAmountText(const QString& price, const QString&
 // What the picker hands back for `row` under `purpose`: std::nullopt when the row cannot be
 // picked (its destination is empty, or the window only manages the tariff). Service and
 // end-of-service picks read the fixed commission percent, settings field "2".
-std::optional<DestinationRow> PickedDestination(const Database& db, const DestinationRow& row,
+std::optional<DestinationRow> DestinationToHandBack(const Database& db, const DestinationRow& row,
                                                 DestinationWindowPurpose purpose);
 
 }  // namespace cabdesk

@@ -8,10 +8,12 @@ struct AppContext;
 
 // The links these windows use, filled with the program's turn-queue operations, destination
 // picker, registration window and commissions-due path. This is the one place that wires them.
-EndLinks EndingLinks(AppContext& ctx);
+// `open_registration` opens the registration window for the daily list (empty: not available).
+using OpenRegistration = std::function<void(QWidget* parent, const EndRegistrationRequest&)>;
+EndLinks EndingLinks(AppContext& ctx, OpenRegistration open_registration = {});
 
 // Registers "TForm18" (drivers on service, from which "TForm19" ends a service), "TForm16" (daily
 // services) and "TForm14" (drivers' commissions).
-void RegisterEndingWindows(AppContext& ctx);
+void RegisterEndingWindows(AppContext& ctx, OpenRegistration open_registration = {});
 
 }  // namespace cabdesk

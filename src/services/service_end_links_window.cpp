@@ -10,7 +10,7 @@
 namespace cabdesk {
 
 
-EndLinks EndingLinks(AppContext& ctx) {
+EndLinks EndingLinks(AppContext& ctx, OpenRegistration open_registration) {
   EndLinks links;
   AppContext* c = &ctx;
   links.requeue_after_service = [](Database& db, const QString& code, RequeueKind kind) {
@@ -25,18 +25,18 @@ EndLinks EndingLinks(AppContext& ctx) {
   links.open_commissions_due = [c](QWidget* parent) {
     ShowThroughWaitWindow(*c, parent, [c](QWidget* p) { c->windows.Open(QStringLiteral("TForm14"), p); });
   };
-  // open_registration is filled where the registration window is registered.
+  links.open_registration = std::move(open_registration);
   return links;
 }
 
-void RegisterEndingWindows(AppContext& ctx) {
+void RegisterEndingWindows(AppContext& ctx, OpenRegistration open_registration) {
   AppContext* c = &ctx;
-  ctx.windows.Register(QStringLiteral("TForm18"), [c](QWidget* parent) {
-    DriversOnServiceWindow w(*c, EndingLinks(*c), parent);
+  ctx.windows.Register(QStringLiteral("TForm18"), [c, open_registration](QWidget* parent) {
+    DriversOnServiceWindow w(*c, EndingLinks(*c, open_registration), parent);
     w.exec();
   });
-  ctx.windows.Register(QStringLiteral("TForm16"), [c](QWidget* parent) {
-    DailyServicesWindow w(*c, EndingLinks(*c), parent);
+  ctx.windows.Register(QStringLiteral("TForm16"), [c, open_registration](QWidget* parent) {
+    DailyServicesWindow w(*c, EndingLinks(*c, open_registration), parent);
     w.exec();
   });
   ctx.windows.Register(QStringLiteral("TForm14"), [c](QWidget* parent) {

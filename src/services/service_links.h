@@ -9,13 +9,13 @@
 #include <optional>
 #include <vector>
 
+#include "drivers/turn_queues.h"
+
 class QWidget;
 
 namespace cabdesk {
 class Database;
 
-// The two day queues: 1 in-city (`InputC`), 2 out-of-city (`OutputC`).
-enum class QueueKind { kInCity = 1, kOutOfCity = 2 };
 
 // A driver chosen in the queue picker, with the car details of his driver record.
 struct QueueDriverPick {

@@ -84,14 +84,6 @@ QueueKind DriverQueueKind(const Database& db, const QString& destination_price, 
   return price < threshold ? QueueKind::kInCity : QueueKind::kOutOfCity;
 }
 
-int NextServiceNumber(const Database& db, const QString& work_date) {
-  const QVariant last =
-      db.Scalar(QStringLiteral("Select MAX(R) From KarRozA where Tarekh=:P1"), {{QStringLiteral(":P1"), work_date}});
-  bool ok = false;
-  const int r = last.toInt(&ok);
-  return ok ? r + 1 : 1;
-}
-
 bool DriverCanBeDispatched(const Database& db, const QString& driver_code) {
   const Binds binds = {{QStringLiteral(":P1"), driver_code.trimmed()}, {QStringLiteral(":P2"), reg_words::kQueueIn}};
   const bool waiting =

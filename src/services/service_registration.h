@@ -10,6 +10,7 @@
 #include <QString>
 #include <optional>
 
+#include "services/daily_services.h"
 #include "services/service_links.h"
 
 namespace cabdesk {
@@ -84,8 +85,7 @@ SlipOutput ReadSlipOutput(const Database& db);
 // price that is not a number counts as 0.
 QueueKind DriverQueueKind(const Database& db, const QString& destination_price, int queue_layout);
 
-// NextServiceNumber: the highest `R` of the working date's services + 1, 1 on an empty day.
-int NextServiceNumber(const Database& db, const QString& work_date);
+// NextServiceNumber lives with the daily list (services/daily_services.h).
 
 // True when the driver may be sent out now: he has a waiting turn ("ورود") in a day queue and
 // his driver record is not on a service.

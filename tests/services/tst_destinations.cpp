@@ -246,7 +246,7 @@ class DestinationsTest : public QObject {
     Fixture f;
     f.db.Run(QStringLiteral("INSERT INTO Service (\"2\") VALUES (:P1)"), {{QStringLiteral(":P1"), percent}});
     const DestinationRow row = Row(QStringLiteral("7"), kTehran, kKarajArabic, QStringLiteral("12345"));
-    const auto picked = PickedDestination(f.db, row, DestinationWindowPurpose(purpose));
+    const auto picked = DestinationToHandBack(f.db, row, DestinationWindowPurpose(purpose));
     QVERIFY(picked);
     QCOMPARE(picked->source, kTehran);
     QCOMPARE(picked->target, kKarajArabic);
@@ -259,9 +259,9 @@ class DestinationsTest : public QObject {
 
   void nothingPickedWithoutDestinationOrWhenManaging() {
     Fixture f;
-    QVERIFY(!PickedDestination(f.db, Row(QStringLiteral("7"), kTehran, QString(), QStringLiteral("5")),
+    QVERIFY(!DestinationToHandBack(f.db, Row(QStringLiteral("7"), kTehran, QString(), QStringLiteral("5")),
                                DestinationWindowPurpose::kPickDestinationForCall));
-    QVERIFY(!PickedDestination(f.db, Row(QStringLiteral("7"), kTehran, kKarajArabic, QStringLiteral("5")),
+    QVERIFY(!DestinationToHandBack(f.db, Row(QStringLiteral("7"), kTehran, kKarajArabic, QStringLiteral("5")),
                                DestinationWindowPurpose::kManageDestinations));
   }
 };
