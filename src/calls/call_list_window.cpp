@@ -123,7 +123,8 @@ void CallListWindow::Activate() {
   // window to open.
   const bool allowed = ctx_.state.permissions.Get(Permission::kDailyServices) != std::optional<bool>(false);
   const bool can_detail = allowed && services_ && ctx_.windows.Has(QStringLiteral("TForm15"));
-  const bool can_quick = allowed && services_ && ctx_.windows.Has(QStringLiteral("TForm54"));
+  // Quick registration opens only from a call, through the service windows it was given.
+  const bool can_quick = allowed && services_;
   detailed_->setEnabled(can_detail);
   detailed_action_->setEnabled(can_detail);
   quick_->setEnabled(can_quick);

@@ -150,7 +150,7 @@ class CallWindowsTest : public QObject {
     ApplyPermissions(app.state, permissions);
     FakeServices fake;
     if (services) app.RegisterServiceWindows();
-    CallListWindow list(app.ctx, &fake);
+    CallListWindow list(app.ctx, services ? &fake : nullptr);
     list.show();
     QCOMPARE(Button(&list, "BitBtn4")->isEnabled(), can_delete);
     QCOMPARE(Button(&list, "BitBtn6")->isEnabled(), can_delete);
