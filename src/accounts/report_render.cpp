@@ -221,8 +221,10 @@ class Renderer {
   void PaintLines(ReportBand band, double top) {
     for (const ReportLine& line : l_.lines) {
       if (line.band != band || !line.visible) continue;
-      canvas_.Line(table_right_ + line.x1_mm, top + line.y1_mm, table_right_ + line.x2_mm, top + line.y2_mm,
-                   line.width_mm);
+      // Rules of the data and total bands follow the table; page-header rules follow the page,
+      // as the header memos do.
+      const double right = band == ReportBand::kPageHeader ? 0.0 : table_right_;
+      canvas_.Line(right + line.x1_mm, top + line.y1_mm, right + line.x2_mm, top + line.y2_mm, line.width_mm);
     }
   }
 

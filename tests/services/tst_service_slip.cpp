@@ -43,7 +43,8 @@ class ServiceSlipTest : public QObject {
     QCOMPARE(job.zoom, 1.5);
     QVERIFY(job.assignments.UnknownNames(job.layout).empty());
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("slip.pdf"));
+    const QString pdf = qEnvironmentVariableIsSet("CABDESK_KEEP_SLIP") ? qEnvironmentVariable("CABDESK_KEEP_SLIP")
+                                                                       : dir.filePath(QStringLiteral("slip.pdf"));
     VectorRows rows({}, {});
     const RenderResult r = WriteReportPdf(job.layout, job.assignments, rows, pdf);
     QVERIFY2(r.ok, qPrintable(r.error));
