@@ -30,7 +30,8 @@ ReportPreviewWindow::ReportPreviewWindow(AppContext& ctx, QWidget* parent, const
       layout_(layout),
       rows_(rows),
       assignments_(assignments),
-      printer_(QPrinter::HighResolution) {
+      // The page on screen needs no printer resolution; printing and PDF use their own.
+      printer_(QPrinter::ScreenResolution) {
   PrepareDialog(this, QStringLiteral("ReportPreview"), ctx, false);
   setWindowTitle(w::kPreviewCaption);
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);

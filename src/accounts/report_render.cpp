@@ -1,6 +1,8 @@
 #include "accounts/report_render.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -23,6 +25,11 @@ class Canvas {
       : p_(painter), px_(dpi / 25.4), width_mm_(width_mm), family_(family), frame_pen_(Qt::black, Px(0.2)) {
     // One pen serves frames and text.
     p_.setPen(frame_pen_);
+    // A print preview records each run of text on its own and, when it plays the page back,
+    // loses the order of runs of mixed direction ("مبلغ:850000 ريال" comes out with the colon
+    // at the far end). Such texts are drawn there as pictures of themselves.
+    recorded_ = p_.paintEngine() && p_.paintEngine()->type() == QPaintEngine::Picture;
+    dpi_ = dpi;
   }
 
   double Px(double mm) const { return mm * px_; }
@@ -52,7 +59,38 @@ class Canvas {
     // left to right, so punctuation stays where it was typed.
     option.setTextDirection(Qt::LayoutDirectionAuto);
     option.setWrapMode(QTextOption::NoWrap);
+    if (recorded_ && MixesDirections(shown)) {
+      QImage image(inner.size().toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+      image.setDotsPerMeterX(static_cast<int>(std::lround(dpi_ / 0.0254)));
+      image.setDotsPerMeterY(static_cast<int>(std::lround(dpi_ / 0.0254)));
+      image.fill(Qt::transparent);
+      QPainter ip(&image);
+      ip.setLayoutDirection(p_.layoutDirection());
+      ip.setFont(f.font);
+      ip.setPen(p_.pen().color());
+      ip.drawText(QRectF(QPointF(0, 0), inner.size()), shown, option);
+      ip.end();
+      p_.drawImage(inner.topLeft(), image);
+      return;
+    }
     p_.drawText(inner, shown, option);
+  }
+
+  // A right-to-left letter together with digits or other letters or punctuation.
+  static bool MixesDirections(const QString& text) {
+    bool rtl = false;
+    bool other = false;
+    for (QChar c : text) {
+      switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL: rtl = true; break;
+        case QChar::DirWS:
+        case QChar::DirNSM:
+        case QChar::DirBN: break;
+        default: other = true; break;
+      }
+    }
+    return rtl && other;
   }
 
   void Line(double right1, double top1, double right2, double top2, double width_mm) {
@@ -63,6 +101,8 @@ class Canvas {
 
  private:
   QPainter& p_;
+  bool recorded_ = false;
+  double dpi_ = 96;
   double px_;
   double width_mm_;
   QString family_;
