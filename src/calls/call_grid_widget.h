@@ -1,4 +1,4 @@
-// The read-only grids of the call windows: whole rows selected, documented column titles, rows
+// The read-only grids of the call windows: whole rows selected, the usual column titles, rows
 // read completely so no statement stays open on the connection.
 #pragma once
 

@@ -91,7 +91,7 @@ static bool HasColumn(Database& db, const QString& table, const QString& column)
 }
 
 void UpgradeSchema(Database& db) {
-  // The documented upgrade: each column added when it is missing; a failing step is ignored.
+  // The long-standing upgrade: each column added when it is missing; a failing step is ignored.
   struct Add {
     const char* table;
     const char* column;

@@ -18,7 +18,7 @@ inline constexpr int kSchemaVersion = 1;
 // Creates all tables of an empty file with the current schema and indexes.
 void CreateTables(Database& db);
 
-// The documented upgrade (each missing column of KarRozA and Customer added, present ones left
+// The long-standing upgrade (each missing column of KarRozA and Customer added, present ones left
 // alone, errors of a step ignored), then our numbered migrations in one transaction.
 void UpgradeSchema(Database& db);
 

@@ -49,7 +49,7 @@ MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_
 }
 
 void MainWindow::BuildLayout() {
-  static const ButtonSpec kSpecs[] = {
+  static const ButtonDef kButtons[] = {
       {"sSpeedButton19", "کل تماسها", "TForm39", 3},
       {"sSpeedButton21", "اتمام سرويس", "TForm18", 1},
       {"sSpeedButton20", "سرويس روزانه", "TForm16", 1},
@@ -129,10 +129,10 @@ void MainWindow::BuildLayout() {
     v->addWidget(title);
     auto* grid = new QGridLayout;
     for (int i = 0; i < 6; ++i) {
-      const ButtonSpec& spec = kSpecs[g * 6 + i];
+      const ButtonDef& def = kButtons[g * 6 + i];
       auto* b = new QToolButton(panel);
-      b->setObjectName(QString::fromLatin1(spec.object_name));
-      b->setText(QString::fromUtf8(spec.caption));
+      b->setObjectName(QString::fromLatin1(def.object_name));
+      b->setText(QString::fromUtf8(def.caption));
       b->setIcon(style()->standardIcon(kIcons[g * 6 + i]));
       b->setIconSize(QSize(40, 40));
       b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -141,9 +141,9 @@ void MainWindow::BuildLayout() {
       b->setStyleSheet(QStringLiteral(
           "QToolButton{color:white;background:#2b2b2b;border:1px solid #666;border-radius:6px;font-weight:bold;}"
           "QToolButton:focus{border:2px solid #ffd000;}QToolButton:disabled{color:#666;background:#202020;}"));
-      connect(b, &QToolButton::clicked, this, [this, spec] { OpenFor(spec); });
+      connect(b, &QToolButton::clicked, this, [this, def] { OpenFor(def); });
       grid->addWidget(b, i / 3, i % 3);
-      buttons_.emplace_back(spec, b);
+      buttons_.emplace_back(def, b);
     }
     v->addLayout(grid);
     groups->addWidget(panel, g / 2, g % 2);
@@ -159,34 +159,34 @@ void MainWindow::BuildLayout() {
 
 void MainWindow::SetUserIndicator(const QString& text) { user_indicator_->setText(text); }
 
-QString MainWindow::WindowFor(const ButtonSpec& spec) const {
-  if (QString::fromLatin1(spec.object_name) == QLatin1String("sSpeedButton14")) {
+QString MainWindow::WindowFor(const ButtonDef& def) const {
+  if (QString::fromLatin1(def.object_name) == QLatin1String("sSpeedButton14")) {
     if (ctx_.state.queue_layout == 0) return QStringLiteral("TForm22");
     if (ctx_.state.queue_layout == 1) return QStringLiteral("TForm53");
     return {};
   }
-  return QString::fromLatin1(spec.window);
+  return QString::fromLatin1(def.window);
 }
 
 void MainWindow::RefreshButtons() {
-  for (auto& [spec, button] : buttons_) {
-    if (QString::fromLatin1(spec.object_name) == QLatin1String("sSpeedButton6")) {
+  for (auto& [def, button] : buttons_) {
+    if (QString::fromLatin1(def.object_name) == QLatin1String("sSpeedButton6")) {
       button->setEnabled(true);
       continue;
     }
-    const QString window = WindowFor(spec);
+    const QString window = WindowFor(def);
     bool enabled = !window.isEmpty() && ctx_.windows.Has(window);
-    if (spec.permission != kNoPermission) {
-      const auto allowed = ctx_.state.permissions.Get(static_cast<Permission>(spec.permission));
+    if (def.permission != kNoPermission) {
+      const auto allowed = ctx_.state.permissions.Get(static_cast<Permission>(def.permission));
       if (allowed.has_value() && !*allowed) enabled = false;
     }
     button->setEnabled(enabled);
   }
 }
 
-void MainWindow::OpenFor(const ButtonSpec& spec) {
-  if (QString::fromLatin1(spec.object_name) == QLatin1String("sSpeedButton6")) return AskExit();
-  const QString window = WindowFor(spec);
+void MainWindow::OpenFor(const ButtonDef& def) {
+  if (QString::fromLatin1(def.object_name) == QLatin1String("sSpeedButton6")) return AskExit();
+  const QString window = WindowFor(def);
   if (window.isEmpty()) return;
   ctx_.windows.Open(window, this);
   // A window may have changed the settings or the user's rights.

@@ -42,15 +42,15 @@ class MainWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct ButtonSpec {
+  struct ButtonDef {
     const char* object_name;
     const char* caption;
     const char* window;  // empty: special handling
     int permission;      // 0: not switched by permissions
   };
   void BuildLayout();
-  void OpenFor(const ButtonSpec& spec);
-  QString WindowFor(const ButtonSpec& spec) const;
+  void OpenFor(const ButtonDef& def);
+  QString WindowFor(const ButtonDef& def) const;
   void Quit(int code);
 
   AppContext& ctx_;
@@ -59,7 +59,7 @@ class MainWindow : public QWidget {
   QTimer timer1_;
   QTimer timer2_;
   QDate last_day_;
-  std::vector<std::pair<ButtonSpec, QToolButton*>> buttons_;
+  std::vector<std::pair<ButtonDef, QToolButton*>> buttons_;
   std::function<void()> poll_;
   std::function<void()> new_day_;
   std::function<void(int)> quit_;
