@@ -567,6 +567,7 @@ void RegisterRegistrationWindows(AppContext& ctx, const ServiceLinks& links) {
   ctx.windows.Register(QStringLiteral("TForm15"), [c, links](QWidget* parent) {
     OpenServiceRegistration(*c, links, parent, RegistrationOpening{});
   });
+  ctx.windows.Register(QStringLiteral("TForm54"), [](QWidget*) {});
 }
 
 }  // namespace cabdesk

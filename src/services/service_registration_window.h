@@ -131,7 +131,9 @@ class ServiceRegistrationWindow : public QDialog {
 qint64 OpenServiceRegistration(AppContext& ctx, const ServiceLinks& links, QWidget* parent,
                                const RegistrationOpening& opening);
 
-// Registers "TForm15" (a new service for the working day) and keeps `links` for it.
+// Registers "TForm15" (a new service for the working day) and keeps `links` for it, and the name
+// "TForm54": the quick registration opens only from the call list, for its chosen call, but the
+// call list offers it only when the name is registered. Opened by name it shows nothing.
 void RegisterRegistrationWindows(AppContext& ctx, const ServiceLinks& links);
 
 }  // namespace cabdesk
