@@ -39,6 +39,7 @@ QueuePickerWindow::QueuePickerWindow(AppContext& ctx, QueueKind kind, QWidget* p
   main->addWidget(grid_);
   main->addWidget(cancel);
   cancel->hide();  // Esc and the menu close the picker; the button only carries that action
+  resize(640, 420);  // wide enough for every column without scrolling
 
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(search_, &QLineEdit::textChanged, this, [this] { Reload(); });
