@@ -60,6 +60,9 @@ OpenResult Database::Open(const QString& file_path, QString* detail) {
   path_ = file_path;
   QSqlDatabase db = Connection();
   QSqlQuery q(db);
+  // Exclusive from the first read on, so a write-ahead log needs no shared-memory file. The
+  // setting itself writes nothing.
+  q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
   // Read-only check first: nothing is written to a file that is not one of ours.
   if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
     const QSqlError err = q.lastError();
@@ -80,7 +83,10 @@ OpenResult Database::Open(const QString& file_path, QString* detail) {
     }
   }
   // Hold the file exclusively from now on: the lock taken by the first write stays until close.
-  const char* const pragmas[] = {"PRAGMA locking_mode=EXCLUSIVE", "PRAGMA journal_mode=DELETE",
+  // Write-ahead log with full sync: every commit survives a power cut, at one sync per commit.
+  // With the exclusive lock there is no shared-memory file; closing folds the log back into the
+  // file and removes it. A log left by a crash is applied when the file is next opened.
+  const char* const pragmas[] = {"PRAGMA journal_mode=WAL",
                                  "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"};
   for (const char* p : pragmas) q.exec(QString::fromLatin1(p));
   if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE")) || !q.exec(QStringLiteral("COMMIT"))) {

@@ -40,6 +40,12 @@ NewYearResult CreateNewYearFile(Database& db, const QString& folder, int year, Q
   const QString target = YearFilePath(folder, year);
   const QString temp = target + QStringLiteral(".new");
   QFile::remove(temp);
+  {
+    // A log left beside the source by a crash is folded into it first, so the copy holds every
+    // committed change.
+    Database settle(QStringLiteral("cabdesk_settle_source"));
+    if (settle.Open(source) == OpenResult::kOk) settle.Close();
+  }
   if (!QFile::copy(source, temp)) {
     if (detail) *detail = QStringLiteral("cannot copy %1").arg(source);
     return NewYearResult::kFailed;

@@ -51,6 +51,9 @@ class YearlyFilesTest : public QObject {
     Database db(QStringLiteral("new_year"));
     QCOMPARE(CreateNewYearFile(db, folder, 1405), NewYearResult::kCreated);
     QVERIFY(!db.IsOpen());
+    // The source year is kept and nothing temporary is left behind.
+    QCOMPARE(QDir(folder).entryList(QDir::Files),
+             (QStringList{QStringLiteral("1404.sqlite"), QStringLiteral("1405.sqlite")}));
     QCOMPARE(db.Open(YearFilePath(folder, 1405)), OpenResult::kOk);
     QCOMPARE(db.Scalar(QStringLiteral("SELECT UserName FROM System")).toString(), QStringLiteral("admin"));
     QCOMPARE(db.Scalar(QStringLiteral("SELECT Vazeat FROM R_AS")).toString(), QString::fromUtf8("غايب"));
@@ -61,8 +64,7 @@ class YearlyFilesTest : public QObject {
     for (const char* t : {"KarRozA", "DateKomo", "GMR", "GMR_Temp", "InputC", "OutPutC", "NobatSh", "Log", "Arshive"}) {
       QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(t))).toInt(), 0);
     }
-    // The source year is untouched and no temporary file is left behind.
-    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+    // The source year is untouched.
     Database old(QStringLiteral("old_year"));
     QCOMPARE(old.Open(YearFilePath(folder, 1404)), OpenResult::kOk);
     QCOMPARE(old.Scalar(QStringLiteral("SELECT COUNT(*) FROM KarRozA")).toInt(), 1);
