@@ -76,33 +76,71 @@ Binds RowBinds(const SubscriptionForm& f, long long code) {
           {QStringLiteral(":TarekhE"), Stored(ToAsciiDigits(f.tarekh_e.trimmed()))}};
 }
 
+// The texts that begin with `typed` (letter forms folded) as NOCASE orders them: from the
+// folded text, ASCII letters lowered, up to the same text with its last character advanced by
+// one. Every text LIKE matches as a prefix of `typed` lies inside. None for an empty text or a
+// last character with no successor in UTF-16.
+std::optional<std::pair<QString, QString>> PrefixRange(const QString& typed) {
+  QString low = FoldLetterForms(typed);
+  for (QChar& c : low) {
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
+  }
+  if (low.isEmpty()) return std::nullopt;
+  const char16_t last = low.back().unicode();
+  if (last >= 0xD7FF && (last < 0xE000 || last >= 0xFFFF)) return std::nullopt;
+  QString high = low;
+  high.back() = QChar(char16_t(last + 1));
+  return std::make_pair(low, high);
+}
+
 bool Incomplete(const SubscriptionForm& f) { return f.family.trimmed().isEmpty() || f.address.trimmed().isEmpty(); }
 
 }  // namespace
 
 CustomerQuery AllCustomersQuery() { return {cw::kSqlAllByR, {}}; }
 
-CustomerSearch SearchCustomers(const Database& db, const QString& typed) {
-  const QString pattern = LikePrefixPattern(typed.trimmed());
+CustomerQuery CustomerSearchQuery(CustomerSearchStep step, const QString& typed) {
+  CustomerQuery query{QString(), {{kP1, LikePrefixPattern(typed.trimmed())}}};
   auto like = [](const QString& column) { return column + QStringLiteral(" LIKE :P1 ESCAPE '\\'"); };
-  auto folded = [&](const QString& column) { return like(FoldedColumnSql(column)); };
-  // Codes and telephone numbers are stored with ASCII digits; the pattern's digits are folded.
-  const std::pair<CustomerSearchStep, QString> steps[] = {
-      {CustomerSearchStep::kCode, like(QStringLiteral("Code")) + QStringLiteral(" Order By Code")},
-      {CustomerSearchStep::kName, folded(QStringLiteral("Name")) + QStringLiteral(" Order By Name")},
-      {CustomerSearchStep::kFamily, folded(QStringLiteral("Family")) + QStringLiteral(" Order By Family")},
-      {CustomerSearchStep::kJoinedName,
-       folded(QStringLiteral("Name || Family")) + QStringLiteral(" Order By Family,Name")},
-      {CustomerSearchStep::kTelephone, like(QStringLiteral("Tel")) + QStringLiteral(" Or ") +
-                                           like(QStringLiteral("Tel2")) + QStringLiteral(" Or ") +
-                                           like(QStringLiteral("Tel3")) + QStringLiteral(" Order By Tel,Tel2,Tel3")},
-      {CustomerSearchStep::kAddress, folded(QStringLiteral("Address")) + QStringLiteral(" Order By Address")},
+  // The folded column's index (schema: the search indexes) is searched over the typed prefix's
+  // range; LIKE still decides.
+  auto folded = [&](const QString& column) {
+    const QString expr = FoldedColumnSql(column);
+    const std::optional<std::pair<QString, QString>> range = PrefixRange(typed.trimmed());
+    if (!range) return like(expr);
+    query.binds.push_back({QStringLiteral(":P2"), range->first});
+    query.binds.push_back({QStringLiteral(":P3"), range->second});
+    return like(expr) + QStringLiteral(" AND %1 COLLATE NOCASE >= :P2 AND %1 COLLATE NOCASE < :P3").arg(expr);
   };
+  // Codes and telephone numbers are stored with ASCII digits; the pattern's digits are folded.
+  QString where;
+  switch (step) {
+    case CustomerSearchStep::kCode: where = like(QStringLiteral("Code")) + QStringLiteral(" Order By Code"); break;
+    case CustomerSearchStep::kName: where = folded(QStringLiteral("Name")) + QStringLiteral(" Order By Name"); break;
+    case CustomerSearchStep::kFamily:
+      where = folded(QStringLiteral("Family")) + QStringLiteral(" Order By Family");
+      break;
+    case CustomerSearchStep::kJoinedName:
+      where = folded(QStringLiteral("Name || Family")) + QStringLiteral(" Order By Family,Name");
+      break;
+    case CustomerSearchStep::kTelephone:
+      where = like(QStringLiteral("Tel")) + QStringLiteral(" Or ") + like(QStringLiteral("Tel2")) +
+              QStringLiteral(" Or ") + like(QStringLiteral("Tel3")) + QStringLiteral(" Order By Tel,Tel2,Tel3");
+      break;
+    case CustomerSearchStep::kAddress:
+      where = folded(QStringLiteral("Address")) + QStringLiteral(" Order By Address");
+      break;
+  }
+  query.sql = QStringLiteral("select * from Customer where ") + where;
+  return query;
+}
+
+CustomerSearch SearchCustomers(const Database& db, const QString& typed) {
   CustomerSearch found;
-  for (const auto& [step, where] : steps) {
-    found.step = step;
-    found.query = {QStringLiteral("select * from Customer where ") + where, {{kP1, pattern}}};
-    if (step == CustomerSearchStep::kAddress || db.Exists(found.query.sql, found.query.binds)) break;
+  for (int i = int(CustomerSearchStep::kCode); i <= int(CustomerSearchStep::kAddress); ++i) {
+    found.step = CustomerSearchStep(i);
+    found.query = CustomerSearchQuery(found.step, typed);
+    if (found.step == CustomerSearchStep::kAddress || db.Exists(found.query.sql, found.query.binds)) break;
   }
   return found;
 }

@@ -53,6 +53,8 @@ struct CustomerSearch {
 // when it finds nothing. The typed text is bound (quotes and wildcards are ordinary characters)
 // and letter and digit forms are folded on both sides.
 CustomerSearch SearchCustomers(const Database& db, const QString& typed);
+// The statement of one of the six searches for the typed text.
+CustomerQuery CustomerSearchQuery(CustomerSearchStep step, const QString& typed);
 
 // Reads the rows of a customer query.
 std::vector<CustomerRow> ReadCustomers(const Database& db, const CustomerQuery& query);

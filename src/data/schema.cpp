@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 
 #include "data/database.h"
+#include "data/text_forms.h"
 
 namespace cabdesk::schema {
 
@@ -76,9 +77,41 @@ static const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS ix_outputc_r ON OutPutC(R)",
 };
 
+// Indexes for the customer list's prefix searches (migration 2). A LIKE prefix search can use an
+// index only when it compares like LIKE does, ASCII letters without case: the code and telephone
+// columns have NOCASE indexes, and the letter-folded columns have NOCASE indexes on the very
+// expression SearchCustomers writes (FoldedColumnSql), which it narrows to the typed prefix.
+static QStringList SearchIndexes() {
+  QStringList list = {QStringLiteral("CREATE INDEX IF NOT EXISTS ix_customer_code_nc ON Customer(Code COLLATE NOCASE)"),
+                      QStringLiteral("CREATE INDEX IF NOT EXISTS ix_customer_tel_nc ON Customer(Tel COLLATE NOCASE)"),
+                      QStringLiteral("CREATE INDEX IF NOT EXISTS ix_customer_tel2_nc ON Customer(Tel2 COLLATE NOCASE)"),
+                      QStringLiteral("CREATE INDEX IF NOT EXISTS ix_customer_tel3_nc ON Customer(Tel3 COLLATE NOCASE)")};
+  const std::pair<const char*, const char*> folded[] = {{"ix_customer_name_f", "Name"},
+                                                        {"ix_customer_family_f", "Family"},
+                                                        {"ix_customer_joined_f", "Name || Family"},
+                                                        {"ix_customer_address_f", "Address"}};
+  for (const auto& [name, column] : folded) {
+    list << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON Customer(%2 COLLATE NOCASE)")
+                .arg(QLatin1String(name), FoldedColumnSql(QLatin1String(column)));
+  }
+  return list;
+}
+
+// The search indexes only speed searches up: one an old file cannot take (a column it lacks) is
+// left out.
+static void CreateSearchIndexes(Database& db) {
+  for (const QString& sql : SearchIndexes()) {
+    try {
+      db.Run(sql);
+    } catch (const DbError&) {
+    }
+  }
+}
+
 void CreateTables(Database& db) {
   for (const char* sql : kCreate) db.Run(QString::fromUtf8(sql));
   for (const char* sql : kIndexes) db.Run(QString::fromUtf8(sql));
+  CreateSearchIndexes(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
 }
 
@@ -117,6 +150,7 @@ void UpgradeSchema(Database& db) {
   if (version < 1) {
     for (const char* sql : kIndexes) db.Run(QString::fromUtf8(sql));
   }
+  if (version < 2) CreateSearchIndexes(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
   t.Commit();
 }

@@ -80,6 +80,9 @@ class CustomersTest : public QObject {
     QTest::newRow("underscore is a character") << "50x_" << address << QStringList{};
     QTest::newRow("lone underscore") << "_" << address << QStringList{};
     QTest::newRow("backslash is a character") << "50%_off\\" << family << QStringList{"5"};
+    QTest::newRow("ASCII letters without case") << "IT'" << name << QStringList{"5"};
+    QTest::newRow("last letter without case") << "ITS" << name << QStringList{"6"};
+    QTest::newRow("last letter z") << "Z" << address << QStringList{"7"};
   }
   void searchCascade() {
     QFETCH(QString, typed);
@@ -92,9 +95,24 @@ class CustomersTest : public QObject {
     d.Put(4, U("حسن"), U("احمدي"), {"", "", "", "09128888888"}, U("رضا"));
     d.Put(5, "it's", "50%_off\\", {});
     d.Put(6, "its", "50x-off", {});
+    d.Put(7, "-", "-", {}, "zone 3");
     const CustomerSearch s = SearchCustomers(d.db, typed);
     QCOMPARE(static_cast<int>(s.step), step);
     QCOMPARE(Codes(d.db, s.query), codes);
+  }
+
+  // Each of the six searches is an index search, not a pass over the whole register.
+  void searchStepsUseIndexes() {
+    Db d;
+    for (int step = 1; step <= 6; ++step) {
+      for (const QString& typed : {U("0912"), U("کریمی"), QStringLiteral("Ab")}) {
+        const CustomerQuery q = CustomerSearchQuery(static_cast<CustomerSearchStep>(step), typed);
+        QSqlQuery plan = d.db.Run(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.binds);
+        QString details;
+        while (plan.next()) details += plan.value(3).toString() + QLatin1Char(';');
+        QVERIFY2(details.contains(QStringLiteral("SEARCH Customer USING INDEX")), qPrintable(q.sql + " -> " + details));
+      }
+    }
   }
 
   void proposedCodeFollowsNumericR() {

@@ -135,6 +135,30 @@ class DatabaseTest : public QObject {
     QCOMPARE(db.Scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::kSchemaVersion);
   }
 
+  void upgradeFromVersionOneAddsSearchIndexes() {
+    const QString file = Path(QStringLiteral("v1.sqlite"));
+    const QString kSearchIndexes = QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type='index' AND name IN ('ix_customer_code_nc', "
+        "'ix_customer_tel_nc', 'ix_customer_tel2_nc', 'ix_customer_tel3_nc', 'ix_customer_name_f', "
+        "'ix_customer_family_f', 'ix_customer_joined_f', 'ix_customer_address_f')");
+    {
+      Database db(QStringLiteral("v1_maker"));
+      QCOMPARE(db.Create(file), OpenResult::kOk);
+      QCOMPARE(db.Scalar(kSearchIndexes).toInt(), 8);
+      for (const char* name : {"ix_customer_code_nc", "ix_customer_tel_nc", "ix_customer_tel2_nc", "ix_customer_tel3_nc",
+                               "ix_customer_name_f", "ix_customer_family_f", "ix_customer_joined_f",
+                               "ix_customer_address_f"}) {
+        db.Run(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name)));
+      }
+      db.Run(QStringLiteral("PRAGMA user_version=1"));
+    }
+    Database db(QStringLiteral("v1"));
+    QCOMPARE(db.Open(file), OpenResult::kOk);
+    OpenDatabaseTables(db);
+    QCOMPARE(db.Scalar(kSearchIndexes).toInt(), 8);
+    QCOMPARE(db.Scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::kSchemaVersion);
+  }
+
   void typedTextIsFoldedAndLiteral_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed");
