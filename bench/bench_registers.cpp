@@ -314,13 +314,24 @@ int main(int argc, char** argv) {
     std::printf("     %6.1f ms  \"%s\" -> %s, %d rows\n", slowest[i].ms, qPrintable(slowest[i].typed),
                 StepName(slowest[i].step), slowest[i].rows);
   }
-  std::printf("   query plans of the six steps:\n");
+  std::printf("   query plans of the six steps, sorted / walking the order index:\n");
   for (const QString& typed : {QStringLiteral("0912"), U("کریمی")}) {
     for (int i = 1; i <= 6; ++i) {
-      const CustomerQuery q = CustomerSearchQuery(CustomerSearchStep(i), typed);
-      std::printf("     %-12s \"%s\":", StepName(CustomerSearchStep(i)), qPrintable(typed));
-      PrintPlan(db, q.sql, q.binds);
+      for (const CustomerSearchPlan plan : {CustomerSearchPlan::kSorted, CustomerSearchPlan::kOrderIndex}) {
+        const CustomerQuery q = CustomerSearchQuery(CustomerSearchStep(i), typed, plan);
+        std::printf("     %-12s \"%s\" %s:", StepName(CustomerSearchStep(i)), qPrintable(typed),
+                    plan == CustomerSearchPlan::kSorted ? "sorted" : "walk");
+        PrintPlan(db, q.sql, q.binds);
+      }
     }
+  }
+  std::printf("   the plan SearchCustomers takes:\n");
+  for (const QString& typed : {QStringLiteral("0"), QStringLiteral("09"), QStringLiteral("091212"), U("م"), U("علیک"),
+                               U("علیکریمی"), U("خ")}) {
+    const CustomerSearch s = SearchCustomers(db, typed);
+    std::printf("     \"%s\" -> %s, %s:", qPrintable(typed), StepName(s.step),
+                s.plan == CustomerSearchPlan::kSorted ? "sorted" : "walk");
+    PrintPlan(db, s.query.sql, s.query.binds);
   }
 
   // ---- 2. Driver list: opening it ----

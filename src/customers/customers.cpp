@@ -99,49 +99,153 @@ bool Incomplete(const SubscriptionForm& f) { return f.family.trimmed().isEmpty()
 
 CustomerQuery AllCustomersQuery() { return {cw::kSqlAllByR, {}}; }
 
-CustomerQuery CustomerSearchQuery(CustomerSearchStep step, const QString& typed) {
-  CustomerQuery query{QString(), {{kP1, LikePrefixPattern(typed.trimmed())}}};
-  auto like = [](const QString& column) { return column + QStringLiteral(" LIKE :P1 ESCAPE '\\'"); };
-  // The folded column's index (schema: the search indexes) is searched over the typed prefix's
-  // range; LIKE still decides.
-  auto folded = [&](const QString& column) {
-    const QString expr = FoldedColumnSql(column);
-    const std::optional<std::pair<QString, QString>> range = PrefixRange(typed.trimmed());
-    if (!range) return like(expr);
-    query.binds.push_back({QStringLiteral(":P2"), range->first});
-    query.binds.push_back({QStringLiteral(":P3"), range->second});
-    return like(expr) + QStringLiteral(" AND %1 COLLATE NOCASE >= :P2 AND %1 COLLATE NOCASE < :P3").arg(expr);
-  };
-  // Codes and telephone numbers are stored with ASCII digits; the pattern's digits are folded.
-  QString where;
+namespace {
+
+// What a step searches, and the index in its order that the kOrderIndex plan walks (schema: the
+// order indexes). `bounded`: the order's first key is the searched column, so the walk can be held
+// to the typed prefix's part of the index.
+struct StepShape {
+  QString column;  // as searched; letter forms folded when `folded`
+  bool folded;
+  bool bounded;
+  QString order;
+  QString order_index;
+};
+
+StepShape ShapeOf(CustomerSearchStep step) {
   switch (step) {
-    case CustomerSearchStep::kCode: where = like(QStringLiteral("Code")) + QStringLiteral(" Order By Code"); break;
-    case CustomerSearchStep::kName: where = folded(QStringLiteral("Name")) + QStringLiteral(" Order By Name"); break;
+    case CustomerSearchStep::kCode:
+      return {QStringLiteral("Code"), false, true, QStringLiteral("Code,rowid"), QStringLiteral("ix_customer_code")};
+    case CustomerSearchStep::kName:
+      return {QStringLiteral("Name"), true, true, QStringLiteral("Name,rowid"), QStringLiteral("ix_customer_name_o")};
     case CustomerSearchStep::kFamily:
-      where = folded(QStringLiteral("Family")) + QStringLiteral(" Order By Family");
-      break;
+      return {QStringLiteral("Family"), true, true, QStringLiteral("Family,rowid"),
+              QStringLiteral("ix_customer_family_o")};
     case CustomerSearchStep::kJoinedName:
-      where = folded(QStringLiteral("Name || Family")) + QStringLiteral(" Order By Family,Name");
-      break;
+      return {QStringLiteral("Name || Family"), true, false, QStringLiteral("Family,Name,rowid"),
+              QStringLiteral("ix_customer_family_name_o")};
     case CustomerSearchStep::kTelephone:
-      where = like(QStringLiteral("Tel")) + QStringLiteral(" Or ") + like(QStringLiteral("Tel2")) +
-              QStringLiteral(" Or ") + like(QStringLiteral("Tel3")) + QStringLiteral(" Order By Tel,Tel2,Tel3");
-      break;
+      return {QString(), false, false, QStringLiteral("Tel,Tel2,Tel3,rowid"), QStringLiteral("ix_customer_tels_o")};
     case CustomerSearchStep::kAddress:
-      where = folded(QStringLiteral("Address")) + QStringLiteral(" Order By Address");
-      break;
+      return {QStringLiteral("Address"), true, true, QStringLiteral("Address,rowid"),
+              QStringLiteral("ix_customer_address_o")};
   }
-  query.sql = QStringLiteral("select * from Customer where ") + where;
+  return {};
+}
+
+// The stored texts a prefix search can match, as BINARY (the list's order) compares them: each
+// character of the folded prefix stands for itself, its other ASCII case, and in a folded column
+// the letter forms folded into it. Every match lies from the prefix of the smallest choices up to
+// the prefix of the largest with its last character advanced by one. None for an empty text or a
+// last character with no successor in UTF-16.
+std::optional<std::pair<QString, QString>> OrderRange(const QString& typed, bool folded) {
+  const QString p = FoldLetterForms(typed);
+  if (p.isEmpty()) return std::nullopt;
+  QString low = p, high = p;
+  for (int i = 0; i < p.size(); ++i) {
+    const char16_t c = p.at(i).unicode();
+    if (c >= u'a' && c <= u'z') low[i] = QChar(char16_t(c - (u'a' - u'A')));
+    if (c >= u'A' && c <= u'Z') high[i] = QChar(char16_t(c + (u'a' - u'A')));
+    if (folded && c == 0x064A) {
+      low[i] = QChar(0x0649);
+      high[i] = QChar(0x06CC);
+    }
+    if (folded && c == 0x0643) high[i] = QChar(0x06A9);
+  }
+  const char16_t last = high.back().unicode();
+  if (last >= 0xD7FF && (last < 0xE000 || last >= 0xFFFF)) return std::nullopt;
+  high.back() = QChar(char16_t(last + 1));
+  return std::make_pair(low, high);
+}
+
+// The search's condition; `binds` gets the typed prefix and its ranges. kSorted narrows through
+// the search indexes, kOrderIndex through the order index where the step is `bounded`.
+QString SearchCondition(CustomerSearchStep step, const QString& typed, CustomerSearchPlan plan, Binds& binds) {
+  const QString t = typed.trimmed();
+  binds.push_back({kP1, LikePrefixPattern(t)});
+  auto like = [](const QString& column) { return column + QStringLiteral(" LIKE :P1 ESCAPE '\\'"); };
+  if (step == CustomerSearchStep::kTelephone) {
+    const QString any = like(QStringLiteral("Tel")) + QStringLiteral(" Or ") + like(QStringLiteral("Tel2")) +
+                        QStringLiteral(" Or ") + like(QStringLiteral("Tel3"));
+    return plan == CustomerSearchPlan::kSorted ? any : QStringLiteral("(%1)").arg(any);
+  }
+  const StepShape shape = ShapeOf(step);
+  const QString expr = shape.folded ? FoldedColumnSql(shape.column) : shape.column;
+  QString where = like(expr);
+  std::optional<std::pair<QString, QString>> range;
+  QString narrowed;
+  if (plan == CustomerSearchPlan::kOrderIndex) {
+    // The order index's own column, compared as it orders.
+    if (shape.bounded) range = OrderRange(t, shape.folded);
+    narrowed = shape.column;
+  } else if (shape.folded) {
+    // The folded column's search index is searched over the typed prefix's range; LIKE decides.
+    // (Code: LIKE narrows to its NOCASE index by itself.)
+    range = PrefixRange(t);
+    narrowed = expr + QStringLiteral(" COLLATE NOCASE");
+  }
+  if (range) {
+    binds.push_back({QStringLiteral(":P2"), range->first});
+    binds.push_back({QStringLiteral(":P3"), range->second});
+    where += QStringLiteral(" AND %1 >= :P2 AND %1 < :P3").arg(narrowed);
+  }
+  return where;
+}
+
+// Rows in the walk's index to find the first rows quickly where a walk cannot be narrowed to the
+// typed prefix's part (telephones, name with family): the walk is taken from this many matches on,
+// fewer are sorted.
+constexpr int kManyMatches = 1000;
+
+bool HasIndex(const Database& db, const QString& name) {
+  return db.Exists(QStringLiteral("select 1 from sqlite_master where type='index' and name=:P1"), {{kP1, name}});
+}
+
+}  // namespace
+
+CustomerQuery CustomerSearchQuery(CustomerSearchStep step, const QString& typed, CustomerSearchPlan plan) {
+  CustomerQuery query;
+  const QString where = SearchCondition(step, typed, plan, query.binds);
+  const StepShape shape = ShapeOf(step);
+  const QString from = plan == CustomerSearchPlan::kOrderIndex
+                           ? QStringLiteral("Customer INDEXED BY ") + shape.order_index
+                           : QStringLiteral("Customer");
+  query.sql = QStringLiteral("select * from %1 where %2 Order By %3").arg(from, where, shape.order);
   return query;
 }
 
 CustomerSearch SearchCustomers(const Database& db, const QString& typed) {
   CustomerSearch found;
   for (int i = int(CustomerSearchStep::kCode); i <= int(CustomerSearchStep::kAddress); ++i) {
-    found.step = CustomerSearchStep(i);
-    found.query = CustomerSearchQuery(found.step, typed);
-    if (found.step == CustomerSearchStep::kAddress || db.Exists(found.query.sql, found.query.binds)) break;
+    const CustomerSearchStep step = CustomerSearchStep(i);
+    const StepShape shape = ShapeOf(step);
+    // Whether the step finds anything (and, unnarrowed, how much), through the search indexes and
+    // without the order: no row need be sorted to know.
+    Binds binds;
+    const QString where = SearchCondition(step, typed, CustomerSearchPlan::kSorted, binds);
+    bool walk = false;
+    if (shape.bounded) {
+      if (step != CustomerSearchStep::kAddress &&
+          !db.Exists(QStringLiteral("select 1 from Customer where ") + where, binds)) {
+        continue;
+      }
+      walk = typed.trimmed().isEmpty() || OrderRange(typed.trimmed(), shape.folded).has_value();
+    } else {
+      const int matches = db.Scalar(QStringLiteral("select count(*) from (select 1 from Customer where %1 limit %2)")
+                                        .arg(where)
+                                        .arg(kManyMatches),
+                                    binds)
+                              .toInt();
+      if (matches == 0) continue;
+      walk = matches >= kManyMatches;
+    }
+    found.step = step;
+    found.plan = walk && HasIndex(db, shape.order_index) ? CustomerSearchPlan::kOrderIndex : CustomerSearchPlan::kSorted;
+    found.query = CustomerSearchQuery(step, typed, found.plan);
+    return found;
   }
+  found.step = CustomerSearchStep::kAddress;
+  found.query = CustomerSearchQuery(found.step, typed);
   return found;
 }
 

@@ -42,9 +42,18 @@ CustomerQuery AllCustomersQuery();
 // Which of the six searches gave the list.
 enum class CustomerSearchStep { kCode = 1, kName, kFamily, kJoinedName, kTelephone, kAddress };
 
+// How a search's statement reaches the list's order. kSorted: the rows of the typed prefix's
+// range, found through the search indexes, then sorted; quick when few rows match, but every match
+// is read and sorted before the first row comes. kOrderIndex: an index already in the list's order
+// is walked (over the part of it that can match, where the step allows) and filtered as it goes,
+// so the first rows come at once however many match. Both give the same rows in the same order:
+// the step's order, rows of equal keys in the order they were stored (rowid).
+enum class CustomerSearchPlan { kSorted, kOrderIndex };
+
 struct CustomerSearch {
   CustomerSearchStep step = CustomerSearchStep::kAddress;
   CustomerQuery query;
+  CustomerSearchPlan plan = CustomerSearchPlan::kSorted;
 };
 
 // The search as the operator types: the trimmed text is tried as the beginning of the code, the
@@ -53,8 +62,10 @@ struct CustomerSearch {
 // when it finds nothing. The typed text is bound (quotes and wildcards are ordinary characters)
 // and letter and digit forms are folded on both sides.
 CustomerSearch SearchCustomers(const Database& db, const QString& typed);
-// The statement of one of the six searches for the typed text.
-CustomerQuery CustomerSearchQuery(CustomerSearchStep step, const QString& typed);
+// The statement of one of the six searches for the typed text. SearchCustomers takes kOrderIndex
+// when many rows match, or when the step's index can be walked over just the typed prefix's part.
+CustomerQuery CustomerSearchQuery(CustomerSearchStep step, const QString& typed,
+                                  CustomerSearchPlan plan = CustomerSearchPlan::kSorted);
 
 // Reads the rows of a customer query.
 std::vector<CustomerRow> ReadCustomers(const Database& db, const CustomerQuery& query);

@@ -108,10 +108,32 @@ static void CreateSearchIndexes(Database& db) {
   }
 }
 
+// Indexes in the customer list's orders (migration 3), each exactly as its search orders (BINARY,
+// rowid last for equal keys): when a short prefix matches much of the register, SearchCustomers
+// walks one and filters as it goes instead of sorting every match before the first row. Code's
+// order is ix_customer_code's. Left out, like the search indexes, when an old file cannot take one.
+static const char* const kOrderIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS ix_customer_name_o ON Customer(Name)",
+    "CREATE INDEX IF NOT EXISTS ix_customer_family_o ON Customer(Family)",
+    "CREATE INDEX IF NOT EXISTS ix_customer_family_name_o ON Customer(Family, Name)",
+    "CREATE INDEX IF NOT EXISTS ix_customer_address_o ON Customer(Address)",
+    "CREATE INDEX IF NOT EXISTS ix_customer_tels_o ON Customer(Tel, Tel2, Tel3)",
+};
+
+static void CreateOrderIndexes(Database& db) {
+  for (const char* sql : kOrderIndexes) {
+    try {
+      db.Run(QString::fromUtf8(sql));
+    } catch (const DbError&) {
+    }
+  }
+}
+
 void CreateTables(Database& db) {
   for (const char* sql : kCreate) db.Run(QString::fromUtf8(sql));
   for (const char* sql : kIndexes) db.Run(QString::fromUtf8(sql));
   CreateSearchIndexes(db);
+  CreateOrderIndexes(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
 }
 
@@ -151,6 +173,7 @@ void UpgradeSchema(Database& db) {
     for (const char* sql : kIndexes) db.Run(QString::fromUtf8(sql));
   }
   if (version < 2) CreateSearchIndexes(db);
+  if (version < 3) CreateOrderIndexes(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
   t.Commit();
 }

@@ -115,6 +115,75 @@ class CustomersTest : public QObject {
     }
   }
 
+  // Walking an order index gives the very rows, in the very order, of sorting the search's matches:
+  // equal keys in the order stored, BINARY order (upper case, other letter forms and signs between
+  // the cases) for texts the search matches without case or letter form.
+  void orderIndexWalkMatchesSort() {
+    Db d;
+    const QStringList names = {U("علي"), U("علی"), U("على"), U("عليرضا"), "Ab", "aB", "ab", "A_", "a[", "b",
+                               U("كاظم"), U("کاظم"), U("يزدي"), U("یزدی"), "", "it's", "50%_off\\"};
+    const QStringList families = {U("كريمي"), U("کریمی"), U("رضايي"), "Ab", "ab", U("يزدي"), U("یزدي"), "x"};
+    const QStringList addresses = {U("خيابان آزادي"), U("خیابان آزادی"), U("كوچه"), "Zone", "zone", "z", ""};
+    const QStringList tels = {"0912", "09121", "0912", "021", "", "A1", "a1", "0935"};
+    // Stored out of R order, with many rows of equal keys.
+    long long r = 1;
+    for (int i = 0; i < 3; ++i) {
+      for (int n = names.size() - 1; n >= 0; --n) {
+        const int k = (n + i) % families.size();
+        d.Put(1000 - 3 * r + i, names[n], families[k], {tels[k % tels.size()], tels[(n + 1) % tels.size()],
+              tels[(n + i) % tels.size()]}, addresses[(n + k) % addresses.size()]);
+        ++r;
+      }
+    }
+    d.db.Run(QStringLiteral("update Customer set Tel3=NULL where R % 4 = 0"));  // as a later-added column leaves it
+    QStringList prefixes = {"", "0", "09", "0912", "A", "a", "ab", "A_", "z", "Z", "_", "%", "it'", "50%"};
+    for (const QString& t : names + families + addresses) {
+      for (int n = 1; n <= t.size(); ++n) prefixes << t.left(n);
+    }
+    prefixes << U("ی") << U("ي") << U("ى") << U("ک") << U("ك") << U("۰۹") << "1" << "99";
+    prefixes.removeDuplicates();
+    int compared = 0;
+    for (int step = 1; step <= 6; ++step) {
+      for (const QString& typed : prefixes) {
+        const auto s = static_cast<CustomerSearchStep>(step);
+        const CustomerQuery sorted = CustomerSearchQuery(s, typed, CustomerSearchPlan::kSorted);
+        const CustomerQuery walk = CustomerSearchQuery(s, typed, CustomerSearchPlan::kOrderIndex);
+        QStringList a, b;
+        for (const CustomerRow& row : ReadCustomers(d.db, sorted)) a << QString::number(row.r);
+        for (const CustomerRow& row : ReadCustomers(d.db, walk)) b << QString::number(row.r);
+        QVERIFY2(a == b, qPrintable(QStringLiteral("step %1, \"%2\": %3 | %4").arg(step).arg(typed, a.join(' '), b.join(' '))));
+        compared += a.size();
+      }
+    }
+    QVERIFY(compared > 1000);
+  }
+
+  // The walk reads no row before the first it shows: no sort, for short and long prefixes alike;
+  // the search takes it when many rows match, and sorts when few do.
+  void orderIndexWalkNeedsNoSort() {
+    Db d;
+    for (int step = 1; step <= 6; ++step) {
+      for (const QString& typed : {QString(), U("0"), U("0912345"), U("ک"), U("کریمی"), QStringLiteral("Ab")}) {
+        const CustomerQuery q =
+            CustomerSearchQuery(static_cast<CustomerSearchStep>(step), typed, CustomerSearchPlan::kOrderIndex);
+        QSqlQuery plan = d.db.Run(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.binds);
+        QString details;
+        while (plan.next()) details += plan.value(3).toString() + QLatin1Char(';');
+        QVERIFY2(details.contains(QStringLiteral("USING INDEX ix_customer_")) && !details.contains(QStringLiteral("TEMP B-TREE")),
+                 qPrintable(q.sql + " -> " + details));
+      }
+    }
+    {
+      Transaction t(d.db);
+      for (int i = 1; i <= 1500; ++i) d.Put(i, U("مريم"), U("کريمی"), {QStringLiteral("0211%1").arg(i)});
+      d.Put(2000, U("علي"), U("رضايي"), {"0912"});
+      t.Commit();
+    }
+    QCOMPARE(SearchCustomers(d.db, "02").plan, CustomerSearchPlan::kOrderIndex);
+    QCOMPARE(SearchCustomers(d.db, "0912").plan, CustomerSearchPlan::kSorted);
+    QCOMPARE(SearchCustomers(d.db, U("مر")).plan, CustomerSearchPlan::kOrderIndex);
+  }
+
   void proposedCodeFollowsNumericR() {
     Db d;
     QCOMPARE(ProposeCustomerCode(d.db), 1LL);

@@ -159,6 +159,28 @@ class DatabaseTest : public QObject {
     QCOMPARE(db.Scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::kSchemaVersion);
   }
 
+  void upgradeFromVersionTwoAddsOrderIndexes() {
+    const QString file = Path(QStringLiteral("v2.sqlite"));
+    const QString kOrderIndexes = QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type='index' AND name IN ('ix_customer_name_o', "
+        "'ix_customer_family_o', 'ix_customer_family_name_o', 'ix_customer_address_o', 'ix_customer_tels_o')");
+    {
+      Database db(QStringLiteral("v2_maker"));
+      QCOMPARE(db.Create(file), OpenResult::kOk);
+      QCOMPARE(db.Scalar(kOrderIndexes).toInt(), 5);
+      for (const char* name : {"ix_customer_name_o", "ix_customer_family_o", "ix_customer_family_name_o",
+                               "ix_customer_address_o", "ix_customer_tels_o"}) {
+        db.Run(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name)));
+      }
+      db.Run(QStringLiteral("PRAGMA user_version=2"));
+    }
+    Database db(QStringLiteral("v2"));
+    QCOMPARE(db.Open(file), OpenResult::kOk);
+    OpenDatabaseTables(db);
+    QCOMPARE(db.Scalar(kOrderIndexes).toInt(), 5);
+    QCOMPARE(db.Scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::kSchemaVersion);
+  }
+
   void typedTextIsFoldedAndLiteral_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed");
