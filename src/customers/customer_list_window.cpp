@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -173,7 +174,9 @@ void CustomerListWindow::ShowQuery(const CustomerQuery& query) {
     return;
   }
   model_->setQuery(std::move(q));
-  while (model_->canFetchMore()) model_->fetchMore();  // no statement stays open on the connection
+  // The first rows are on screen now; the rest of a long list arrives in slices between
+  // keystrokes, so typing never waits for it. The statement ends with its last row.
+  FetchRest(++fetch_generation_);
   const QSqlRecord rec = model_->record();
   const std::pair<const char*, QString> columns[] = {
       {"Code", cw::kColumnCode}, {"Name", cw::kColumnName},   {"Family", cw::kColumnFamily},
@@ -190,6 +193,12 @@ void CustomerListWindow::ShowQuery(const CustomerQuery& query) {
     header->moveSection(header->visualIndex(c), position++);
   }
   if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, std::max(0, rec.indexOf(QStringLiteral("Code")))));
+}
+
+void CustomerListWindow::FetchRest(quint64 generation) {
+  if (generation != fetch_generation_ || !model_->canFetchMore()) return;
+  model_->fetchMore();
+  QTimer::singleShot(0, this, [this, generation] { FetchRest(generation); });
 }
 
 std::optional<CustomerRow> CustomerListWindow::CurrentRow() const {

@@ -63,6 +63,9 @@ class CustomerListWindow : public QDialog {
   QLineEdit* search_;
   QTableView* grid_;
   QSqlQueryModel* model_;
+  // Reads the rest of the shown list a slice at a time; a newer search stops an older reading.
+  void FetchRest(quint64 generation);
+  quint64 fetch_generation_ = 0;
   QPushButton* add_;
   QPushButton* confirm_;
   QPushButton* delete_;

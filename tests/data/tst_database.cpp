@@ -108,6 +108,33 @@ class DatabaseTest : public QObject {
     QCOMPARE(db.TransactionDepth(), 0);
   }
 
+  void pendingReadDoesNotBlockWrites() {
+    // A long list is read a slice at a time while the operator goes on working: writes on the
+    // same connection commit and roll back meanwhile, and the reading goes on.
+    Database db(QStringLiteral("pending"));
+    QCOMPARE(db.Create(Path(QStringLiteral("pending.sqlite"))), OpenResult::kOk);
+    for (int i = 0; i < 600; ++i) db.Run(QStringLiteral("INSERT INTO Customer (R) VALUES (:P1)"), {{QStringLiteral(":P1"), i}});
+    QSqlQuery list(db.Connection());
+    QVERIFY(list.exec(QStringLiteral("SELECT R FROM Customer ORDER BY R")));
+    QVERIFY(list.next());
+    {
+      Transaction t(db);
+      db.Run(QStringLiteral("INSERT INTO Log (R) VALUES (1)"));
+      t.Commit();
+    }
+    try {
+      Transaction t(db);
+      db.Run(QStringLiteral("INSERT INTO Log (R) VALUES (2)"));
+      db.Run(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)"));
+      t.Commit();
+    } catch (const DbError&) {
+    }
+    int read = 1;
+    while (list.next()) ++read;
+    QCOMPARE(read, 600);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 1);
+  }
+
   void upgradeAddsMissingColumnsOnly() {
     const QString file = Path(QStringLiteral("old.sqlite"));
     {
