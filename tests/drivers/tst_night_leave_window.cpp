@@ -14,10 +14,13 @@
 #include "drivers/queue_fixture.h"
 #include "drivers/queue_words.h"
 #include "drivers/uninsured_window.h"
+#include "drivers/grid_columns.h"
 #include "support/test_support.h"
 
 using namespace cabdesk;
 namespace qw = cabdesk::queue_words;
+using testing::Column;
+using testing::VisibleTitles;
 
 namespace {
 
@@ -34,21 +37,6 @@ void TypeText(QWidget* w, const QString& text) {
 
 QTableView* Grid(QWidget* w) { return w->findChild<QTableView*>(QStringLiteral("DBGrid1")); }
 QPushButton* Button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QString::fromLatin1(name)); }
-
-QStringList Column(QTableView* grid, const QString& field) {
-  auto* model = static_cast<QSqlQueryModel*>(grid->model());
-  QStringList out;
-  for (int r = 0; r < model->rowCount(); ++r) out << model->record(r).value(field).toString();
-  return out;
-}
-
-QStringList VisibleTitles(QTableView* grid) {
-  QStringList out;
-  for (int c = 0; c < grid->model()->columnCount(); ++c) {
-    if (!grid->isColumnHidden(c)) out << grid->model()->headerData(c, Qt::Horizontal).toString();
-  }
-  return out;
-}
 
 bool MenuItemEnabled(QWidget* w, const QString& text) {
   for (QAction* a : w->actions()) {

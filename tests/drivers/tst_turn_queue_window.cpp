@@ -11,29 +11,17 @@
 #include "drivers/queue_picker_window.h"
 #include "drivers/queue_words.h"
 #include "drivers/turn_queue_window.h"
+#include "drivers/grid_columns.h"
 #include "support/test_support.h"
 
 using namespace cabdesk;
 namespace qw = cabdesk::queue_words;
+using testing::Column;
+using testing::VisibleTitles;
 
 namespace {
 
 QTableView* Grid(QWidget* w, const char* name) { return w->findChild<QTableView*>(QString::fromLatin1(name)); }
-
-QStringList Column(QTableView* grid, const QString& field) {
-  auto* model = static_cast<QSqlQueryModel*>(grid->model());
-  QStringList out;
-  for (int r = 0; r < model->rowCount(); ++r) out << model->record(r).value(field).toString();
-  return out;
-}
-
-QStringList VisibleTitles(QTableView* grid) {
-  QStringList out;
-  for (int c = 0; c < grid->model()->columnCount(); ++c) {
-    if (!grid->isColumnHidden(c)) out << grid->model()->headerData(c, Qt::Horizontal).toString();
-  }
-  return out;
-}
 
 void ShowActive(QWidget& w) {
   w.show();
