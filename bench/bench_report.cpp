@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "accounts/report_lists.h"
-#include "accounts/report_render.h"
+#include "reports/report_lists.h"
+#include "reports/report_render.h"
 #include "data/database.h"
 
 using namespace cabdesk;

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "accounts/report_preview_window.h"
+#include "reports/report_preview_window.h"
 #include "calls/call_intake_window.h"
 #include "customers/customer_windows.h"
 #include "drivers/driver_windows.h"

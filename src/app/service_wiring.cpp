@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "accounts/report_preview_window.h"
-#include "accounts/report_rows.h"
+#include "reports/report_preview_window.h"
+#include "reports/report_rows.h"
 #include "calls/call_intake_window.h"
 #include "calls/call_list.h"
 #include "calls/call_list_window.h"

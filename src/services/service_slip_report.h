@@ -3,7 +3,7 @@
 // amount, one line each.
 #pragma once
 
-#include "accounts/report_layout.h"
+#include "reports/report_layout.h"
 #include "services/service_links.h"
 
 namespace cabdesk {

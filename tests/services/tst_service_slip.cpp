@@ -4,8 +4,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "accounts/report_render.h"
-#include "accounts/report_rows.h"
+#include "reports/report_render.h"
+#include "reports/report_rows.h"
 #include "services/service_slip_report.h"
 
 using namespace cabdesk;

@@ -4,9 +4,9 @@
 #include <QSqlQueryModel>
 #include <QtTest>
 
-#include "accounts/report_lists.h"
-#include "accounts/report_preview_window.h"
-#include "accounts/report_words.h"
+#include "reports/report_lists.h"
+#include "reports/report_preview_window.h"
+#include "reports/report_words.h"
 #include "support/test_support.h"
 
 using namespace cabdesk;

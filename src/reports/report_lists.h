@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "accounts/report_layout.h"
+#include "reports/report_layout.h"
 
 namespace cabdesk {
 

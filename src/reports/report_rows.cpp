@@ -1,4 +1,4 @@
-#include "accounts/report_rows.h"
+#include "reports/report_rows.h"
 
 #include <QSqlError>
 #include <QSqlQueryModel>

@@ -8,8 +8,8 @@
 #include <QString>
 #include <map>
 
-#include "accounts/report_layout.h"
-#include "accounts/report_rows.h"
+#include "reports/report_layout.h"
+#include "reports/report_rows.h"
 
 class QPagedPaintDevice;
 

@@ -1,4 +1,4 @@
-#include "accounts/report_render.h"
+#include "reports/report_render.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -6,9 +6,9 @@
 #include <QPrinter>
 #include <memory>
 
-#include "accounts/report_layout.h"
-#include "accounts/report_render.h"
-#include "accounts/report_rows.h"
+#include "reports/report_layout.h"
+#include "reports/report_render.h"
+#include "reports/report_rows.h"
 #include "ui/app_context.h"
 
 class QLabel;

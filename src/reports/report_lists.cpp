@@ -1,6 +1,6 @@
-#include "accounts/report_lists.h"
+#include "reports/report_lists.h"
 
-#include "accounts/report_words.h"
+#include "reports/report_words.h"
 
 namespace cabdesk {
 

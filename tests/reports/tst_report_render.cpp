@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "accounts/report_lists.h"
-#include "accounts/report_render.h"
-#include "accounts/report_words.h"
+#include "reports/report_lists.h"
+#include "reports/report_render.h"
+#include "reports/report_words.h"
 #include "data/database.h"
 
 using namespace cabdesk;

@@ -1,4 +1,4 @@
-#include "accounts/report_layout.h"
+#include "reports/report_layout.h"
 
 #include <QPageSize>
 #include <algorithm>

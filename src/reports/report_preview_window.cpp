@@ -1,4 +1,4 @@
-#include "accounts/report_preview_window.h"
+#include "reports/report_preview_window.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -13,8 +13,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "accounts/report_lists.h"
-#include "accounts/report_words.h"
+#include "reports/report_lists.h"
+#include "reports/report_words.h"
 #include "data/database.h"
 #include "shell/program_state.h"
 #include "ui/prompter.h"
