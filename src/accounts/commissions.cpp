@@ -11,12 +11,12 @@ const QString kColumns = QStringLiteral("Code, Name, Family, Komo, Malek");
 
 long long ReadDebtThreshold(const Database& db) { return ReadSettingInt(db, QStringLiteral("15"), 0); }
 
-EndGridQuery DueCommissionsQuery(long long debt_threshold) {
+GridQuery DueCommissionsQuery(long long debt_threshold) {
   return {QStringLiteral("Select %1 From R_AS Where Komo>=:P1 and Malek=:P2 ORDER BY r").arg(kColumns),
           {{QStringLiteral(":P1"), debt_threshold}, {QStringLiteral(":P2"), words::kMalekDriverOwes}}};
 }
 
-EndGridQuery AllDriversCommissionsQuery() {
+GridQuery AllDriversCommissionsQuery() {
   return {QStringLiteral("Select %1 From R_AS ORDER BY r").arg(kColumns), {}};
 }
 

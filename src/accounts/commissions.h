@@ -2,7 +2,7 @@
 // (drivers due to pay, all drivers).
 #pragma once
 
-#include "services/end_links.h"
+#include "accounts/grid_query.h"
 
 namespace cabdesk {
 
@@ -12,9 +12,9 @@ long long ReadDebtThreshold(const Database& db);
 
 // Columns of both lists, in order: Code, Name, Family, Komo, Malek.
 // Drivers whose balance says "دريافت از راننده" with `Komo` at or above the threshold.
-EndGridQuery DueCommissionsQuery(long long debt_threshold);
+GridQuery DueCommissionsQuery(long long debt_threshold);
 // Every driver, in the order of `R`.
-EndGridQuery AllDriversCommissionsQuery();
+GridQuery AllDriversCommissionsQuery();
 
 // True when the driver owes the agency at least the threshold.
 bool DriverCommissionDue(const Database& db, const QString& driver_code, long long debt_threshold);

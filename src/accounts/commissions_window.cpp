@@ -7,13 +7,13 @@
 #include <QVBoxLayout>
 
 #include "accounts/commissions.h"
-#include "services/ending_words.h"
-#include "services/service_end_grid_widget.h"
+#include "accounts/query_grid_widget.h"
+#include "accounts/settlement_words.h"
 #include "ui/form_keys.h"
 
 namespace cabdesk {
 
-namespace ew = words::ending;
+namespace ew = words::accounts;
 
 CommissionsWindow::CommissionsWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
   PrepareDialog(this, QStringLiteral("TForm14"), ctx);
@@ -22,7 +22,7 @@ CommissionsWindow::CommissionsWindow(AppContext& ctx, QWidget* parent) : QDialog
   model_ = new QSqlQueryModel(this);
   group_ = new QGroupBox(this);
   group_->setObjectName(QStringLiteral("GroupBox1"));
-  grid_ = MakeEndGrid(group_, model_);
+  grid_ = MakeQueryGrid(group_, model_);
   auto* group_layout = new QVBoxLayout(group_);
   group_layout->addWidget(grid_);
   due_ = new QPushButton(ew::kDueButton, this);
@@ -70,7 +70,7 @@ void CommissionsWindow::ShowDue() { Show(true); }
 void CommissionsWindow::ShowAll() { Show(false); }
 
 void CommissionsWindow::Show(bool due) {
-  EndGridQuery query;
+  GridQuery query;
   if (due) {
     long long threshold = 0;
     try {
@@ -82,9 +82,9 @@ void CommissionsWindow::Show(bool due) {
     query = AllDriversCommissionsQuery();
   }
   group_->setTitle(due ? ew::kDueGroup : ew::kAllGroup);
-  FillEndGrid(grid_, model_, ctx_.db, query,
+  FillQueryGrid(grid_, model_, ctx_.db, query,
               {ew::kColDriverCode, ew::kColDriverName, ew::kColDriverFamily, ew::kColCommission, ew::kColCommissionState});
-  SelectEndGridRow(grid_, 0);
+  SelectQueryGridRow(grid_, 0);
   grid_->setFocus();
 }
 

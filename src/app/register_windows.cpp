@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "reports/report_preview_window.h"
+#include "accounts/account_windows.h"
 #include "calls/call_intake_window.h"
 #include "customers/customer_windows.h"
 #include "drivers/driver_windows.h"
@@ -52,6 +53,18 @@ RegisteredWindows RegisterAllWindows(AppContext& ctx) {
     opening.service_row_number = request.service_row_number;
     OpenServiceRegistration(*c, links, parent, opening);
   });
+  AccountLinks account_links;
+  account_links.pick_driver = [c](QWidget* parent) -> std::optional<PickedAccount> {
+    const std::optional<DriverRow> row = PickDriver(*c, parent, DriverWindowPurpose::kPickForSettlement);
+    if (!row) return std::nullopt;
+    return PickedAccount{row->code, row->DisplayName()};
+  };
+  account_links.pick_customer = [c](QWidget* parent) -> std::optional<PickedAccount> {
+    const std::optional<CustomerRow> row = PickCustomer(*c, parent, CustomerPickPurpose::kPickCustomerForSettlement);
+    if (!row) return std::nullopt;
+    return PickedAccount{row->code, row->name + QLatin1Char(' ') + row->family};
+  };
+  RegisterAccountWindows(ctx, account_links);
   kept.call_services = MakeCallServiceWindows(ctx, links);
   RegisterCallWindows(ctx, kept.call_services.get(), [c](const ArchiveQuery& shown) {
     PrintCallArchive(*c, QApplication::activeModalWidget(), shown.sql, shown.binds);

@@ -129,11 +129,24 @@ static void CreateOrderIndexes(Database& db) {
   }
 }
 
+// Indexes of the accounts (migration 4): a driver's open services and a customer's unpaid ones
+// in the order their windows list them, and the settlement history by the driver's name.
+static const char* const kAccountIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS ix_service_driver_open ON KarRozA(Code_R, Tas, TK)",
+    "CREATE INDEX IF NOT EXISTS ix_service_customer_unpaid ON KarRozA(Code_M, Pardakht, TK)",
+    "CREATE INDEX IF NOT EXISTS ix_datekomo_name ON DateKomo(Name, R)",
+};
+
+static void CreateAccountIndexes(Database& db) {
+  for (const char* sql : kAccountIndexes) db.Run(QString::fromUtf8(sql));
+}
+
 void CreateTables(Database& db) {
   for (const char* sql : kCreate) db.Run(QString::fromUtf8(sql));
   for (const char* sql : kIndexes) db.Run(QString::fromUtf8(sql));
   CreateSearchIndexes(db);
   CreateOrderIndexes(db);
+  CreateAccountIndexes(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
 }
 
@@ -174,6 +187,7 @@ void UpgradeSchema(Database& db) {
   }
   if (version < 2) CreateSearchIndexes(db);
   if (version < 3) CreateOrderIndexes(db);
+  if (version < 4) CreateAccountIndexes(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
   t.Commit();
 }

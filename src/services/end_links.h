@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "accounts/grid_query.h"
 #include "data/database.h"
 
 class QWidget;
@@ -15,10 +16,7 @@ class QWidget;
 namespace cabdesk {
 
 // A grid's statement with its binds; the window runs it into its read-only model.
-struct EndGridQuery {
-  QString sql;
-  Binds binds;
-};
+using EndGridQuery = GridQuery;
 
 // The day queue a driver goes back to after his service.
 enum class RequeueKind { kInCity = 1, kOutOfCity = 2 };

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "accounts/settlement_words.h"
+
 namespace cabdesk::words::ending {
 
 #ifndef CABDESK_WORD
@@ -73,17 +75,19 @@ CABDESK_WORD(kDailySearchDriver, "نام و فاميلي راننده(F2):");
 CABDESK_WORD(kAskEditService, "آيا مي خواهيد اين اطلاعات را اصلاح کنيد؟");
 CABDESK_WORD(kMsgCannotDelete, "اين اطلاعات  قابل حذف نميباشد");
 CABDESK_WORD(kAskDeleteService, "آيا ميخواهيد اين اطلاعات را حذف نماييد؟");
-CABDESK_WORD(kCommissionsCaption, "مشاهده کمسيون رانندگان");
-CABDESK_WORD(kDueButton, "ليست زمان پرداخت کمسيون  (F1)");
-CABDESK_WORD(kDueMenu, "ليست رانندگاني که زمان پرداخت کمسيون آنها فرا رسيده");
-CABDESK_WORD(kDueGroup, "ليست راننده گاني که زمان پرداخت کمسيون آنها فرا رسيده");
-CABDESK_WORD(kAllButton, "  ليست تمام رانندگان  (F2)  ");
-CABDESK_WORD(kAllMenu, "ليست تمام رانندگان");
-CABDESK_WORD(kAllGroup, "ليست تمام راننده گان");
-CABDESK_WORD(kCommissionsCancel, "     انصراف  (Esc)         ");
-CABDESK_WORD(kColDriverCode, "كد راننده");
-CABDESK_WORD(kColCommission, "كمسيون");
-CABDESK_WORD(kColCommissionState, "وضعيت کمسيون");
+
+// The drivers' commissions window's texts live with the accounts.
+using words::accounts::kCommissionsCaption;
+using words::accounts::kDueButton;
+using words::accounts::kDueMenu;
+using words::accounts::kDueGroup;
+using words::accounts::kAllButton;
+using words::accounts::kAllMenu;
+using words::accounts::kAllGroup;
+using words::accounts::kCommissionsCancel;
+using words::accounts::kColDriverCode;
+using words::accounts::kColCommission;
+using words::accounts::kColCommissionState;
 
 // Not among the shown texts above: said when the chosen driver has no open service any more
 // (the list was out of date) and when a save could not be written.

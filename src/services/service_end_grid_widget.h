@@ -1,64 +1,18 @@
-// Grids of the end-of-service, daily service and commissions windows: a read-only table over a
-// query model filled from an EndGridQuery.
+// Grids of the end-of-service and daily service windows: the read-only query grids of
+// accounts/query_grid_widget.h under the names these windows use.
 #pragma once
 
-#include <QHeaderView>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
-#include <QStringList>
-#include <QTableView>
-
+#include "accounts/query_grid_widget.h"
 #include "services/end_links.h"
 
 namespace cabdesk {
 
-inline QTableView* MakeEndGrid(QWidget* parent, QSqlQueryModel* model) {
-  auto* grid = new QTableView(parent);
-  grid->setObjectName(QStringLiteral("DBGrid1"));
-  grid->setModel(model);
-  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->horizontalHeader()->setStretchLastSection(true);
-  grid->verticalHeader()->hide();
-  return grid;
-}
-
-// Runs the query into the model (all rows fetched), titles the first columns and hides the rest.
-// A failing query leaves the grid empty.
+inline QTableView* MakeEndGrid(QWidget* parent, QSqlQueryModel* model) { return MakeQueryGrid(parent, model); }
 inline void FillEndGrid(QTableView* grid, QSqlQueryModel* model, const Database& db, const EndGridQuery& query,
                         const QStringList& titles) {
-  QSqlQuery q(db.Connection());
-  bool ok = q.prepare(query.sql);
-  if (ok) {
-    for (const auto& [name, value] : query.binds) q.bindValue(name, value);
-    ok = q.exec();
-  }
-  if (ok) {
-    model->setQuery(std::move(q));
-    while (model->canFetchMore()) model->fetchMore();
-  } else {
-    model->clear();
-  }
-  for (int c = 0; c < model->columnCount(); ++c) {
-    if (c < titles.size()) model->setHeaderData(c, Qt::Horizontal, titles[c]);
-    grid->setColumnHidden(c, c >= titles.size());
-  }
+  FillQueryGrid(grid, model, db, query, titles);
 }
-
-// The text of a column of a grid row; empty outside the rows.
-inline QString EndGridText(const QSqlQueryModel* model, int row, int column) {
-  if (row < 0 || row >= model->rowCount()) return QString();
-  return model->index(row, column).data().toString();
-}
-
-inline void SelectEndGridRow(QTableView* grid, int row) {
-  const int rows = grid->model()->rowCount();
-  if (rows == 0) return;
-  if (row < 0) row = 0;
-  if (row >= rows) row = rows - 1;
-  grid->selectRow(row);
-  grid->setCurrentIndex(grid->model()->index(row, 0));
-}
+inline QString EndGridText(const QSqlQueryModel* model, int row, int column) { return QueryGridText(model, row, column); }
+inline void SelectEndGridRow(QTableView* grid, int row) { SelectQueryGridRow(grid, row); }
 
 }  // namespace cabdesk

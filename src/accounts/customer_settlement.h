@@ -1,0 +1,45 @@
+// A customer's account with the agency: his services not paid to the driver, their total, and
+// the settlement after which all his services count as paid and settled.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <optional>
+
+#include "accounts/driver_settlement.h"
+#include "accounts/grid_query.h"
+
+namespace cabdesk {
+class Database;
+
+// The customer's services with `Pardakht` "نشده" and a fare, by `TK`, whatever their `Tas`.
+// Columns, in order: Tarekh, Timeo, TimeI, Komo, DKomo, Price, NF_R, Target, Pardakht (the grid's
+// nine), then R, TK.
+GridQuery CustomerAccountQuery(const QString& customer_code);
+
+struct CustomerAccount {
+  int service_count = 0;
+  qint64 total = 0;  // hundredths of a rial
+  std::optional<ServiceRef> bad_amount;  // a listed `Price` that is not a number; the total is then 0
+  QString TotalText() const;             // whole rials
+};
+
+// ShowCustomerAccount: the count and total of CustomerAccountQuery.
+CustomerAccount ReadCustomerAccount(const Database& db, const QString& customer_code);
+
+struct CustomerSettlementResult {
+  SettlementOutcome outcome = SettlementOutcome::kFailed;
+  std::optional<ServiceRef> bad_amount;
+  // Drivers whose open services the settlement closed; their stored balances were recomputed.
+  QStringList drivers;
+};
+
+// SettleCustomer, in one transaction: `Tas` 1 and `Pardakht` "شده" on every service of the
+// customer, whatever its `Tas`, `Pardakht` or `Price`. The balance of every driver who had one of
+// these services open is recomputed in the same transaction, so the stored balances keep agreeing
+// with the open services (a driver whose other services cannot be summed keeps his old balance).
+// Nothing is written when the total is 0.
+CustomerSettlementResult SettleCustomer(Database& db, const QString& customer_code);
+
+}  // namespace cabdesk

@@ -1,0 +1,209 @@
+#include "accounts/driver_account_window.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "accounts/account_parts_widget.h"
+#include "accounts/paid_commissions_window.h"
+#include "accounts/query_grid_widget.h"
+#include "accounts/settlement_reports.h"
+#include "accounts/settlement_words.h"
+#include "calendar/jalali.h"
+#include "data/database.h"
+#include "reports/report_preview_window.h"
+#include "shell/program_state.h"
+#include "ui/form_keys.h"
+#include "ui/prompter.h"
+
+namespace cabdesk {
+
+namespace w = words::accounts;
+using account_ui::Box;
+using account_ui::Button;
+
+DriverAccountWindow::DriverAccountWindow(AppContext& ctx, AccountLinks links, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), links_(std::move(links)) {
+  PrepareDialog(this, QStringLiteral("TForm25"), ctx);
+  setWindowTitle(w::kDriverAccountCaption);
+  setWindowFlags(windowFlags() & ~(Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint));
+  resize(980, 560);
+
+  code_ = Box(this, "Edit1");
+  name_ = Box(this, "Edit2");
+  count_ = Box(this, "Edit3");
+  commission_ = Box(this, "Edit4");
+  fares_ = Box(this, "Edit5");
+  net_ = Box(this, "Edit6", false);
+  for (QLineEdit* e : {code_, count_, commission_, fares_, net_}) e->setLayoutDirection(Qt::LeftToRight);
+  net_label_ = new QLabel(w::kLabelTakeFromDriver, this);
+  net_label_->setObjectName(QStringLiteral("Label6"));
+  net_label_->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+
+  auto* top = new QGridLayout;
+  top->addWidget(new QLabel(w::kLabelCode, this), 0, 0);
+  top->addWidget(code_, 0, 1);
+  top->addWidget(new QLabel(w::kLabelDriverName, this), 0, 2);
+  top->addWidget(name_, 0, 3);
+  top->setColumnStretch(3, 1);
+
+  model_ = new QSqlQueryModel(this);
+  grid_ = MakeQueryGrid(this, model_);
+
+  auto* totals = new QGridLayout;
+  totals->addWidget(new QLabel(w::kLabelServiceCount, this), 0, 0);
+  totals->addWidget(count_, 0, 1);
+  totals->addWidget(new QLabel(w::kLabelCommissionTotal, this), 0, 2);
+  totals->addWidget(commission_, 0, 3);
+  totals->addWidget(new QLabel(w::kLabelFareTotal, this), 0, 4);
+  totals->addWidget(fares_, 0, 5);
+  totals->addWidget(net_label_, 0, 6);
+  totals->addWidget(net_, 0, 7);
+
+  pick_ = Button(this, "BitBtn1", w::kPickDriverButton);
+  settle_ = Button(this, "BitBtn2", w::kSettleButton);
+  paid_ = Button(this, "BitBtn3", w::kPaidButton);
+  cancel_ = Button(this, "BitBtn4", w::kCancelButton);
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {pick_, settle_, paid_, cancel_}) buttons->addWidget(b);
+
+  auto* root = new QVBoxLayout(this);
+  root->addLayout(top);
+  root->addWidget(grid_, 1);
+  root->addLayout(totals);
+  root->addLayout(buttons);
+
+  connect(pick_, &QPushButton::clicked, this, &DriverAccountWindow::ChooseDriver);
+  connect(settle_, &QPushButton::clicked, this, &DriverAccountWindow::Settle);
+  connect(paid_, &QPushButton::clicked, this, &DriverAccountWindow::OpenPaidCommissions);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+  QMenu* menu = account_ui::PopupMenu(this, {grid_});
+  account_ui::MenuItem(menu, w::kPickDriverMenu, QKeySequence(Qt::Key_Insert), [this] { pick_->click(); });
+  account_ui::MenuItem(menu, w::kSettleMenu, QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { settle_->click(); });
+  account_ui::MenuItem(menu, w::kPaidMenu, QKeySequence(Qt::Key_Return), [this] { paid_->click(); });
+  account_ui::MenuItem(menu, w::kMenuPrint, QKeySequence(Qt::Key_F9), [this] { Print(); });
+  account_ui::MenuItem(menu, w::kMenuCancel, QKeySequence(Qt::Key_Escape), [this] { cancel_->click(); });
+
+  auto* keys = new FormKeys(this, FocusColorOf(ctx));
+  keys->SetCancelButton(cancel_);
+  for (QWidget* target : std::initializer_list<QWidget*>{this, grid_, net_}) {
+    keys->OnKey(target, Qt::Key_Insert, [this] { pick_->click(); });
+    keys->OnKey(target, Qt::Key_Delete, [this] { settle_->click(); }, Qt::ControlModifier);
+    keys->OnKey(target, Qt::Key_F9, [this] { Print(); });
+  }
+  keys->OnEnter(grid_, [this] { paid_->click(); });
+  keys->OnEnter(net_, [this] { grid_->setFocus(); });
+  keys->Install();
+  Clear();
+}
+
+void DriverAccountWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  grid_->setFocus();
+}
+
+void DriverAccountWindow::Clear() {
+  code_->clear();
+  name_->clear();
+  model_->clear();
+  count_->setText(QStringLiteral("0"));
+  for (QLineEdit* e : {commission_, fares_, net_}) e->setText(QStringLiteral("0"));
+  SetNetLabel(false);
+}
+
+void DriverAccountWindow::SetNetLabel(bool pay_to_driver) {
+  pay_to_driver_ = pay_to_driver;
+  net_label_->setText(pay_to_driver ? w::kLabelPayToDriver : w::kLabelTakeFromDriver);
+}
+
+void DriverAccountWindow::SetDriver(const QString& code, const QString& name) {
+  code_->setText(code);
+  name_->setText(name);
+}
+
+void DriverAccountWindow::ChooseDriver() {
+  Clear();
+  if (links_.pick_driver) {
+    if (const std::optional<PickedAccount> picked = links_.pick_driver(this)) SetDriver(picked->code, picked->name);
+  }
+  ShowDriverAccount();
+}
+
+void DriverAccountWindow::ShowDriverAccount() {
+  for (QLineEdit* e : {commission_, fares_, net_}) e->setText(QStringLiteral("0"));
+  DriverAccount account;
+  bool read = true;
+  try {
+    account = ReadDriverAccount(ctx_.db, code_->text());
+  } catch (const DbError&) {
+    read = false;
+  }
+  FillQueryGrid(grid_, model_, ctx_.db, DriverAccountQuery(code_->text()),
+                {w::kColDate, w::kColTime, w::kColCommissionAmount, w::kColPercent, w::kColAmount, w::kColCustomerName,
+                 w::kColCustomerFamily, w::kColDestination});
+  grid_->resizeColumnsToContents();
+  count_->setText(QString::number(model_->rowCount()));
+  if (!read) {
+    ctx_.prompter.Inform(w::kMsgSaveFailed, PromptIcon::kError);
+  } else if (account.bad_amount) {
+    SetNetLabel(false);
+    ctx_.prompter.Inform(w::kMsgBadAmount.arg(account.bad_amount->date, account.bad_amount->number),
+                         PromptIcon::kError);
+  } else {
+    commission_->setText(account.CommissionTotalText());
+    fares_->setText(account.FareTotalText());
+    net_->setText(account.NetText());
+    SetNetLabel(account.pay_to_driver);
+  }
+  SelectQueryGridRow(grid_, 0);
+  grid_->setFocus();
+}
+
+void DriverAccountWindow::Settle() {
+  if (QString(fares_->text()).remove(QLatin1Char(' ')) == QStringLiteral("0")) return;
+  if (!ctx_.prompter.Ask(w::kAskSettle, PromptIcon::kWarning)) return;
+  DriverSettlementRequest request;
+  request.driver_code = code_->text();
+  request.display_name = name_->text();
+  request.net_text = net_->text();
+  request.pay_to_driver = pay_to_driver_;
+  request.work_date = ctx_.state.work_date;
+  request.time_text = LongTimeText(ctx_.clock().time());
+  const DriverSettlementResult result = SettleDriver(ctx_.db, request);
+  switch (result.outcome) {
+    case SettlementOutcome::kSettled:
+    case SettlementOutcome::kNothingToSettle:
+      ShowDriverAccount();
+      break;
+    case SettlementOutcome::kBadNet:
+      ctx_.prompter.Inform(w::kMsgBadInput, PromptIcon::kError);
+      FormKeys::FocusAndSelect(net_);
+      break;
+    case SettlementOutcome::kBadAmount:
+      ctx_.prompter.Inform(w::kMsgBadAmount.arg(result.bad_amount->date, result.bad_amount->number),
+                           PromptIcon::kError);
+      break;
+    case SettlementOutcome::kFailed:
+      ctx_.prompter.Inform(w::kMsgSaveFailed, PromptIcon::kError);
+      break;
+  }
+}
+
+void DriverAccountWindow::Print() {
+  if (name_->text().isEmpty()) return;
+  const GridQuery query = DriverAccountQuery(code_->text());
+  QueryRows rows(ctx_.db, query.sql, query.binds);
+  PreviewReport(ctx_, this, DriverBillReport(name_->text()), rows);
+}
+
+void DriverAccountWindow::OpenPaidCommissions() {
+  if (QString(name_->text()).remove(QLatin1Char(' ')).isEmpty()) return;
+  PaidCommissionsWindow paid(ctx_, code_->text(), name_->text(), this);
+  paid.exec();
+}
+
+}  // namespace cabdesk

@@ -1,0 +1,160 @@
+#include "accounts/driver_settlement.h"
+
+#include <QCalendar>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "accounts/driver_balance_words.h"
+#include "accounts/money.h"
+#include "data/database.h"
+#include "data/text_forms.h"
+
+namespace cabdesk {
+
+namespace {
+
+const QString kAccountColumns =
+    QStringLiteral("Tarekh, Timeo, Komo, DKomo, Price, NF_M, Family, Target, R, Pardakht, TK");
+const QString kHistoryColumns = QStringLiteral("Date3, Timetsv, Date1, Date2, MK, GK, D_asR, P_beR, R, Name");
+
+QString WholeRials(qint64 hundredths) { return QString::number(HundredthsToRials(hundredths)); }
+
+// Reads the rows of DriverAccountQuery into the totals.
+DriverAccount SumDriverAccount(const Database& db, const QString& driver_code) {
+  DriverAccount a;
+  const GridQuery query = DriverAccountQuery(driver_code);
+  QSqlQuery q = db.Run(query.sql, query.binds);
+  while (q.next()) {
+    const std::optional<qint64> komo = StoredHundredths(q.value(2));
+    const std::optional<qint64> price = StoredHundredths(q.value(4));
+    if (!komo || !price) {
+      DriverAccount bad;
+      bad.bad_amount = ServiceRef{q.value(0).toString(), q.value(8).toString()};
+      q.finish();
+      return bad;
+    }
+    if (a.service_count == 0) a.first_date = q.value(0).toString();
+    a.last_date = q.value(0).toString();
+    ++a.service_count;
+    a.commission_total = AddHundredths(a.commission_total, *komo);
+    a.fare_total = AddHundredths(a.fare_total, *price);
+    if (q.value(9).toString() == words::kPardakhtUnpaid) a.unpaid_fares = AddHundredths(a.unpaid_fares, *price);
+  }
+  q.finish();
+  const qint64 k = a.commission_total;
+  const qint64 n = a.unpaid_fares;
+  a.pay_to_driver = k < n;
+  a.net = HundredthsToRials(k < n ? n - k : k - n);
+  return a;
+}
+
+}  // namespace
+
+QString DriverAccount::CommissionTotalText() const { return WholeRials(commission_total); }
+QString DriverAccount::FareTotalText() const { return WholeRials(fare_total); }
+
+GridQuery DriverAccountQuery(const QString& driver_code) {
+  return {QStringLiteral("Select %1 From KarRozA where Price<>0 and Code_R=:P1 and Tas=:P2 and "
+                         "(Pardakht=:P3 or Pardakht=:P4) ORDER BY TK")
+              .arg(kAccountColumns),
+          {{QStringLiteral(":P1"), driver_code},
+           {QStringLiteral(":P2"), 0},
+           {QStringLiteral(":P3"), words::kPardakhtPaid},
+           {QStringLiteral(":P4"), words::kPardakhtUnpaid}}};
+}
+
+DriverAccount ReadDriverAccount(const Database& db, const QString& driver_code) {
+  return SumDriverAccount(db, driver_code);
+}
+
+DriverSettlementResult SettleDriver(Database& db, const DriverSettlementRequest& request) {
+  DriverSettlementResult result;
+  const QString code = request.driver_code.trimmed();
+  const QString net_text = ToAsciiDigits(request.net_text).remove(QLatin1Char(' '));
+  try {
+    Transaction t(db);
+    const DriverAccount account = SumDriverAccount(db, request.driver_code);
+    if (account.bad_amount) {
+      result.outcome = SettlementOutcome::kBadAmount;
+      result.bad_amount = account.bad_amount;
+      return result;
+    }
+    if (account.service_count == 0 || HundredthsToRials(account.fare_total) == 0) {
+      result.outcome = SettlementOutcome::kNothingToSettle;
+      return result;
+    }
+    if (net_text.isEmpty() || !IsAllDigits(net_text) || net_text.size() > 15) {
+      result.outcome = SettlementOutcome::kBadNet;
+      return result;
+    }
+    const QString net = QString::number(net_text.toLongLong());
+    const QString zero = QStringLiteral("0");
+
+    result.history_number = db.Scalar(QStringLiteral("Select coalesce(max(R), 0) + 1 From DateKomo")).toLongLong();
+    db.Run(QStringLiteral("Insert Into DateKomo (R, Name, Date1, Date2, MK, GK, Date3, Timetsv, P_beR, D_asR) "
+                          "Values (:P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8, :P9, :P10)"),
+           {{QStringLiteral(":P1"), result.history_number},
+            {QStringLiteral(":P2"), request.display_name},
+            {QStringLiteral(":P3"), account.first_date},
+            {QStringLiteral(":P4"), account.last_date},
+            {QStringLiteral(":P5"), account.CommissionTotalText()},
+            {QStringLiteral(":P6"), account.FareTotalText()},
+            {QStringLiteral(":P7"), request.work_date},
+            {QStringLiteral(":P8"), request.time_text},
+            {QStringLiteral(":P9"), request.pay_to_driver ? net : zero},
+            {QStringLiteral(":P10"), request.pay_to_driver ? zero : net}});
+    db.Run(QStringLiteral("Update KarRozA Set Tas=1 Where Code_R=:P1 and Tas=:P2 and (Pardakht=:P3 or Pardakht=:P4)"),
+           {{QStringLiteral(":P1"), code},
+            {QStringLiteral(":P2"), 0},
+            {QStringLiteral(":P3"), words::kPardakhtPaid},
+            {QStringLiteral(":P4"), words::kPardakhtUnpaid}});
+    result.balance = UpdateDriverBalance(db, code);
+    t.Commit();
+    result.outcome = SettlementOutcome::kSettled;
+  } catch (const DbError&) {
+    result = DriverSettlementResult{};
+    result.outcome = SettlementOutcome::kFailed;
+  }
+  return result;
+}
+
+GridQuery SettlementHistoryQuery(const QString& display_name) {
+  return {QStringLiteral("Select %1 From DateKomo where Name=:P1 ORDER BY R").arg(kHistoryColumns),
+          {{QStringLiteral(":P1"), display_name}}};
+}
+
+GridQuery SettlementHistoryByDate(const QString& display_name, HistoryDate which, const QString& date) {
+  const QString column = which == HistoryDate::kSettlement ? QStringLiteral("Date3")
+                         : which == HistoryDate::kStart    ? QStringLiteral("Date1")
+                                                           : QStringLiteral("Date2");
+  return {QStringLiteral("Select %1 From DateKomo where Name=:P1 and %2 like :P2 ESCAPE '\\' ORDER BY R")
+              .arg(kHistoryColumns, column),
+          {{QStringLiteral(":P1"), display_name}, {QStringLiteral(":P2"), LikePrefixPattern(date)}}};
+}
+
+DateBoxText ReadDateBox(const QString& typed) {
+  DateBoxText r;
+  const QString text = ToAsciiDigits(typed.trimmed());
+  if (text.size() != 10) return r;
+  r.state = DateBoxText::State::kImpossible;
+  if (text[4] != QLatin1Char('/') || text[7] != QLatin1Char('/')) return r;
+  const QString y = text.left(4), m = text.mid(5, 2), d = text.mid(8, 2);
+  if (!IsAllDigits(y) || !IsAllDigits(m) || !IsAllDigits(d)) return r;
+  static const QCalendar jalali(QCalendar::System::Jalali);
+  if (!jalali.isDateValid(y.toInt(), m.toInt(), d.toInt())) return r;
+  r.state = DateBoxText::State::kValid;
+  r.date = text;
+  return r;
+}
+
+QStringList FormerSettlementNames(const Database& db, const QString& driver_code, const QString& display_name) {
+  QStringList names;
+  QSqlQuery q = db.Run(QStringLiteral("Select Name From DateKomo where Name<>:P2 and Name in "
+                                      "(Select NF_R From KarRozA where Code_R=:P1) GROUP BY Name ORDER BY min(R)"),
+                       {{QStringLiteral(":P1"), driver_code.trimmed()}, {QStringLiteral(":P2"), display_name}});
+  while (q.next()) names << q.value(0).toString();
+  q.finish();
+  return names;
+}
+
+}  // namespace cabdesk

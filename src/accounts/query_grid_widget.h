@@ -1,0 +1,64 @@
+// Read-only grids over a query model filled from a GridQuery: the end-of-service, daily service,
+// commissions and account windows.
+#pragma once
+
+#include <QHeaderView>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QStringList>
+#include <QTableView>
+
+#include "accounts/grid_query.h"
+
+namespace cabdesk {
+
+inline QTableView* MakeQueryGrid(QWidget* parent, QSqlQueryModel* model) {
+  auto* grid = new QTableView(parent);
+  grid->setObjectName(QStringLiteral("DBGrid1"));
+  grid->setModel(model);
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->horizontalHeader()->setStretchLastSection(true);
+  grid->verticalHeader()->hide();
+  return grid;
+}
+
+// Runs the query into the model (all rows fetched), titles the first columns and hides the rest.
+// A failing query leaves the grid empty.
+inline void FillQueryGrid(QTableView* grid, QSqlQueryModel* model, const Database& db, const GridQuery& query,
+                        const QStringList& titles) {
+  QSqlQuery q(db.Connection());
+  bool ok = q.prepare(query.sql);
+  if (ok) {
+    for (const auto& [name, value] : query.binds) q.bindValue(name, value);
+    ok = q.exec();
+  }
+  if (ok) {
+    model->setQuery(std::move(q));
+    while (model->canFetchMore()) model->fetchMore();
+  } else {
+    model->clear();
+  }
+  for (int c = 0; c < model->columnCount(); ++c) {
+    if (c < titles.size()) model->setHeaderData(c, Qt::Horizontal, titles[c]);
+    grid->setColumnHidden(c, c >= titles.size());
+  }
+}
+
+// The text of a column of a grid row; empty outside the rows.
+inline QString QueryGridText(const QSqlQueryModel* model, int row, int column) {
+  if (row < 0 || row >= model->rowCount()) return QString();
+  return model->index(row, column).data().toString();
+}
+
+inline void SelectQueryGridRow(QTableView* grid, int row) {
+  const int rows = grid->model()->rowCount();
+  if (rows == 0) return;
+  if (row < 0) row = 0;
+  if (row >= rows) row = rows - 1;
+  grid->selectRow(row);
+  grid->setCurrentIndex(grid->model()->index(row, 0));
+}
+
+}  // namespace cabdesk

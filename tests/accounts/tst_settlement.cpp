@@ -1,0 +1,395 @@
+// Driver and customer accounts and their settlement, against a fresh database: the totals and the
+// net label, services with a fare of 0 or another payment word, unreadable amounts, the history
+// row, a failure at every step rolled back whole, and a second settlement that writes nothing.
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "accounts/customer_settlement.h"
+#include "accounts/driver_settlement.h"
+#include "accounts/settlement_reports.h"
+#include "reports/report_render.h"
+#include "reports/report_rows.h"
+#include "settlement_fixture.h"
+
+using namespace cabdesk;
+using namespace cabdesk::testing;
+
+namespace {
+using Trips = QList<Trip>;
+const QString kPaid = words::kPardakhtPaid;
+const QString kUnpaid = words::kPardakhtUnpaid;
+Trip T(const QString& date, const QString& pardakht, const QVariant& price, const QVariant& komo,
+       const QString& driver = QStringLiteral("7")) {
+  Trip t;
+  t.date = date;
+  t.driver = driver;
+  t.pardakht = pardakht;
+  t.price = price;
+  t.komo = komo;
+  return t;
+}
+const QString kName = QStringLiteral("Hasan Rezaei");
+}  // namespace
+
+Q_DECLARE_METATYPE(Trip)
+
+class SettlementTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  std::unique_ptr<Database> db_;
+  int n_ = 0;
+
+  void Fill(const Trips& trips) {
+    AddSettlementDriver(*db_, QStringLiteral("7"), QStringLiteral("Hasan"), QStringLiteral("Rezaei"));
+    AddSettlementDriver(*db_, QStringLiteral("8"), QStringLiteral("Ali"), QStringLiteral("Nouri"));
+    for (const Trip& t : trips) AddTrip(*db_, t);
+  }
+  DriverSettlementRequest Request(const DriverAccount& a, const QString& net = QString()) {
+    DriverSettlementRequest r;
+    r.driver_code = QStringLiteral("7");
+    r.display_name = kName;
+    r.net_text = net.isNull() ? a.NetText() : net;
+    r.pay_to_driver = a.pay_to_driver;
+    r.work_date = QStringLiteral("1405/09/30");
+    r.time_text = QStringLiteral("05:10:00 عصر");
+    return r;
+  }
+
+ private Q_SLOTS:
+  void init() {
+    QVERIFY(dir_.isValid());
+    db_ = std::make_unique<Database>(QStringLiteral("settlement_test"));
+    QCOMPARE(db_->Create(dir_.filePath(QStringLiteral("f%1.db").arg(++n_))), OpenResult::kOk);
+  }
+  void cleanup() { db_.reset(); }
+
+  void DriverAccountTotals_data() {
+    QTest::addColumn<Trips>("trips");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("commission");
+    QTest::addColumn<QString>("fares");
+    QTest::addColumn<QString>("net");
+    QTest::addColumn<bool>("pay_to_driver");
+    const QString d = QStringLiteral("1405/09/01");
+    QTest::newRow("one unpaid fare: the agency pays the driver")
+        << Trips{T(d, kUnpaid, "50000", "5000")} << 1 << "5000" << "50000" << "45000" << true;
+    QTest::newRow("paid commissions equal to unpaid fares: 0 to receive")
+        << Trips{T(d, kPaid, "40000", "3000"), T(d, kUnpaid, "4000", "1000")} << 2 << "4000" << "44000" << "0" << false;
+    QTest::newRow("paid services only: the driver pays the commissions")
+        << Trips{T(d, kPaid, "20000", "1000"), T(d, kPaid, "30000", "2000")} << 2 << "3000" << "50000" << "3000" << false;
+    QTest::newRow("a fare of 0 is not listed and counts nowhere here")
+        << Trips{T(d, kPaid, "20000", "1000"), T(d, kUnpaid, "0", "500")} << 1 << "1000" << "20000" << "1000" << false;
+    QTest::newRow("another payment word, a settled service and another driver count nowhere")
+        << Trips{T(d, kPaid, "20000", "1000"), T(d, QStringLiteral("x"), "90000", "9000"),
+                 [&] { Trip t = T(d, kUnpaid, "70000", "7000"); t.tas = 1; return t; }(),
+                 T(d, kUnpaid, "60000", "6000", QStringLiteral("8"))}
+        << 1 << "1000" << "20000" << "1000" << false;
+    QTest::newRow("fractional commissions are summed, then rounded")
+        << Trips{T(d, kPaid, "2469", "246.9"), T(d, kPaid, "2469", "246.9"), T(d, kUnpaid, "600", "0.35")} << 3
+        << "494" << "5538" << "106" << true;  // net 600 - 494.15 = 105.85
+    QTest::newRow("persian digits in a stored amount") << Trips{T(d, kUnpaid, QString::fromUtf8("۵۰۰۰۰"), "5000")}
+                                                       << 1 << "5000" << "50000" << "45000" << true;
+    QTest::newRow("no open service") << Trips{} << 0 << "0" << "0" << "0" << false;
+  }
+
+  void DriverAccountTotals() {
+    QFETCH(Trips, trips);
+    Fill(trips);
+    const DriverAccount a = ReadDriverAccount(*db_, QStringLiteral("7"));
+    QVERIFY(!a.bad_amount);
+    QTEST(a.service_count, "count");
+    QTEST(a.CommissionTotalText(), "commission");
+    QTEST(a.FareTotalText(), "fares");
+    QTEST(a.NetText(), "net");
+    QTEST(a.pay_to_driver, "pay_to_driver");
+  }
+
+  // The settlement closes every open service of the driver (the fare-0 one too) and nothing
+  // else, writes one history row with the net on its side, and leaves the balance settled. A
+  // second press writes nothing.
+  void SettleDriverOnce_data() {
+    QTest::addColumn<Trips>("trips");
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<QString>("tas");
+    const QString time = QStringLiteral("05:10:00 عصر");
+    QTest::newRow("the agency pays")
+        << Trips{T("1405/09/03", kUnpaid, "50000", "5000"), T("1405/09/05", kUnpaid, "0", "500"),
+                 T("1405/09/07", kPaid, "30000", "3000"), T("1405/09/08", QStringLiteral("x"), "10", "1"),
+                 T("1405/09/09", kPaid, "10000", "1000", QStringLiteral("8"))}
+        << QStringLiteral("1|%1|1405/09/03|1405/09/07|8000|80000|1405/09/30|%2|42000|0").arg(kName, time)
+        << "1,1,1,0,0";
+    QTest::newRow("the driver pays")
+        << Trips{T("1405/09/04", kPaid, "50000", "5000"), T("1405/09/06", kPaid, "20000", "2000")}
+        << QStringLiteral("1|%1|1405/09/04|1405/09/06|7000|70000|1405/09/30|%2|0|7000").arg(kName, time) << "1,1";
+  }
+
+  void SettleDriverOnce() {
+    QFETCH(Trips, trips);
+    Fill(trips);
+    const QString other_before = StoredBalance(*db_, QStringLiteral("8"));
+    const DriverAccount a = ReadDriverAccount(*db_, QStringLiteral("7"));
+    const DriverSettlementResult r = SettleDriver(*db_, Request(a));
+    QCOMPARE(r.outcome, SettlementOutcome::kSettled);
+    QCOMPARE(r.history_number, qint64(1));
+    QTEST(History(*db_), "history");
+    QTEST(TasColumn(*db_), "tas");
+    QCOMPARE(StoredBalance(*db_, QStringLiteral("7")), QStringLiteral("0/") + words::kMalekSettled);
+    QCOMPARE(StoredBalance(*db_, QStringLiteral("8")), other_before);
+    QCOMPARE(ReadDriverAccount(*db_, QStringLiteral("7")).service_count, 0);
+
+    // Pressed again, with the totals the window had before: nothing more is written.
+    const QString history = History(*db_);
+    QCOMPARE(SettleDriver(*db_, Request(a)).outcome, SettlementOutcome::kNothingToSettle);
+    QCOMPARE(History(*db_), history);
+    QCOMPARE(db_->TransactionDepth(), 0);
+  }
+
+  // The net box is what is recorded; Persian digits are read, anything else refused unwritten.
+  void SettleDriverNetBox_data() {
+    QTest::addColumn<QString>("net");
+    QTest::addColumn<bool>("settled");
+    QTest::addColumn<QString>("recorded");
+    QTest::newRow("as shown") << "45000" << true << "45000";
+    QTest::newRow("changed by the operator, persian digits") << QString::fromUtf8("۴۰ ۰۰۰") << true << "40000";
+    QTest::newRow("letters") << "abc" << false << "";
+    QTest::newRow("empty") << "" << false << "";
+    QTest::newRow("negative") << "-5" << false << "";
+  }
+
+  void SettleDriverNetBox() {
+    QFETCH(QString, net);
+    QFETCH(bool, settled);
+    QFETCH(QString, recorded);
+    Fill({T("1405/09/03", kUnpaid, "50000", "5000")});
+    const DriverSettlementResult r = SettleDriver(*db_, Request(ReadDriverAccount(*db_, "7"), net));
+    QCOMPARE(r.outcome, settled ? SettlementOutcome::kSettled : SettlementOutcome::kBadNet);
+    QCOMPARE(db_->Scalar(QStringLiteral("Select P_beR From DateKomo")).toString(), recorded);
+    QCOMPARE(TasColumn(*db_), settled ? QStringLiteral("1") : QStringLiteral("0"));
+  }
+
+  // An amount that cannot be read names its service and is never summed as 0; settling refuses
+  // and writes nothing.
+  void UnreadableAmount_data() {
+    QTest::addColumn<QVariant>("price");
+    QTest::addColumn<QVariant>("komo");
+    QTest::newRow("commission in letters") << QVariant("20000") << QVariant("abc");
+    QTest::newRow("empty commission") << QVariant("20000") << QVariant("");
+    QTest::newRow("fare in letters") << QVariant("2OOOO") << QVariant("1000");
+  }
+
+  void UnreadableAmount() {
+    QFETCH(QVariant, price);
+    QFETCH(QVariant, komo);
+    Fill({T("1405/09/03", kPaid, "50000", "5000"), T("1405/09/04", kUnpaid, price, komo)});
+    const DriverAccount a = ReadDriverAccount(*db_, QStringLiteral("7"));
+    QVERIFY(a.bad_amount);
+    QCOMPARE(a.bad_amount->date, QStringLiteral("1405/09/04"));
+    QCOMPARE(a.bad_amount->number, QStringLiteral("2"));
+    QCOMPARE(a.FareTotalText(), QStringLiteral("0"));
+    DriverAccount shown;
+    shown.net = 1;
+    const DriverSettlementResult r = SettleDriver(*db_, Request(shown));
+    QCOMPARE(r.outcome, SettlementOutcome::kBadAmount);
+    QCOMPARE(r.bad_amount->number, QStringLiteral("2"));
+    QCOMPARE(History(*db_), QString());
+    QCOMPARE(TasColumn(*db_), QStringLiteral("0,0"));
+  }
+
+  // A failure at any step leaves every service open, no history row and the balance unchanged.
+  void SettleDriverRollsBack_data() {
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("history row") << "BEFORE INSERT ON DateKomo";
+    QTest::newRow("closing the services") << "BEFORE UPDATE ON KarRozA";
+    QTest::newRow("storing the balance") << "BEFORE UPDATE ON R_AS";
+  }
+
+  void SettleDriverRollsBack() {
+    QFETCH(QString, trigger);
+    Fill({T("1405/09/03", kUnpaid, "50000", "5000"), T("1405/09/04", kPaid, "0", "700")});
+    db_->Run(QStringLiteral("CREATE TRIGGER fail %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END").arg(trigger));
+    const QString balance = StoredBalance(*db_, QStringLiteral("7"));
+    const DriverSettlementResult r = SettleDriver(*db_, Request(ReadDriverAccount(*db_, "7")));
+    QCOMPARE(r.outcome, SettlementOutcome::kFailed);
+    QCOMPARE(History(*db_), QString());
+    QCOMPARE(TasColumn(*db_), QStringLiteral("0,0"));
+    QCOMPARE(StoredBalance(*db_, QStringLiteral("7")), balance);
+    QCOMPARE(db_->TransactionDepth(), 0);
+    db_->Run(QStringLiteral("DROP TRIGGER fail"));
+    QCOMPARE(SettleDriver(*db_, Request(ReadDriverAccount(*db_, "7"))).outcome, SettlementOutcome::kSettled);
+  }
+
+  // History rows are numbered on, found by the display name and by any of their three dates; a
+  // renamed driver's earlier rows stay under his old name, which is reported.
+  void HistoryAndRename() {
+    Fill({T("1405/08/02", kUnpaid, "50000", "5000")});
+    QCOMPARE(SettleDriver(*db_, Request(ReadDriverAccount(*db_, "7"))).outcome, SettlementOutcome::kSettled);
+    db_->Run(QStringLiteral("Update R_AS Set Family='Rezaee' Where Code='7'"));
+    const QString renamed = QStringLiteral("Hasan Rezaee");
+    Trip t = T("1405/09/10", kPaid, "30000", "3000");
+    t.driver_name = renamed;
+    AddTrip(*db_, t);
+    DriverSettlementRequest second = Request(ReadDriverAccount(*db_, "7"));
+    second.display_name = renamed;
+    second.work_date = QStringLiteral("1405/09/12");
+    const DriverSettlementResult r = SettleDriver(*db_, second);
+    QCOMPARE(r.history_number, qint64(2));
+
+    auto count = [&](const GridQuery& q) {
+      QSqlQuery rows = db_->Run(q.sql, q.binds);
+      int n = 0;
+      while (rows.next()) ++n;
+      return n;
+    };
+    QCOMPARE(count(SettlementHistoryQuery(renamed)), 1);
+    QCOMPARE(count(SettlementHistoryQuery(kName)), 1);
+    QCOMPARE(FormerSettlementNames(*db_, QStringLiteral("7"), renamed), QStringList{kName});
+    QCOMPARE(FormerSettlementNames(*db_, QStringLiteral("7"), kName), QStringList{renamed});
+    QCOMPARE(FormerSettlementNames(*db_, QStringLiteral("8"), QStringLiteral("Ali Nouri")), QStringList());
+    QCOMPARE(count(SettlementHistoryByDate(renamed, HistoryDate::kStart, QStringLiteral("1405/09/10"))), 1);
+    QCOMPARE(count(SettlementHistoryByDate(renamed, HistoryDate::kSettlement, QStringLiteral("1405/09/12"))), 1);
+    QCOMPARE(count(SettlementHistoryByDate(renamed, HistoryDate::kEnd, QStringLiteral("1405/09/11"))), 0);
+    QCOMPARE(count(SettlementHistoryByDate(kName, HistoryDate::kStart, QStringLiteral("1405/09/10"))), 0);
+    // A date is bound, never pasted into the statement.
+    QCOMPARE(count(SettlementHistoryByDate(renamed, HistoryDate::kStart, QStringLiteral("14' or '1'='1"))), 0);
+    QCOMPARE(count(SettlementHistoryByDate(renamed, HistoryDate::kStart, QStringLiteral("%"))), 0);
+  }
+
+  void DateBox_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("date");
+    const int half = int(DateBoxText::State::kIncomplete), bad = int(DateBoxText::State::kImpossible),
+              ok = int(DateBoxText::State::kValid);
+    QTest::newRow("ascii") << "1405/09/22" << ok << "1405/09/22";
+    QTest::newRow("persian digits") << QString::fromUtf8("۱۴۰۵/۰۹/۲۲") << ok << "1405/09/22";
+    QTest::newRow("blanks around") << " 1405/06/31 " << ok << "1405/06/31";
+    QTest::newRow("leap esfand 30") << "1403/12/30" << ok << "1403/12/30";
+    QTest::newRow("half typed") << "1405/09/2" << half << "";
+    QTest::newRow("month 13") << "1405/13/01" << bad << "";
+    QTest::newRow("mehr 31") << "1405/07/31" << bad << "";
+    QTest::newRow("esfand 30 of a common year") << "1404/12/30" << bad << "";
+    QTest::newRow("day 00") << "1405/09/00" << bad << "";
+    QTest::newRow("letters") << "1405/0a/22" << bad << "";
+  }
+
+  void DateBox() {
+    QFETCH(QString, typed);
+    const DateBoxText r = ReadDateBox(typed);
+    QTEST(int(r.state), "state");
+    QTEST(r.date, "date");
+  }
+
+  void CustomerAccountTotals_data() {
+    QTest::addColumn<Trips>("trips");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("total");
+    const QString d = QStringLiteral("1405/09/01");
+    Trip settled_with_driver = T(d, kUnpaid, "15000", "1500");
+    settled_with_driver.tas = 1;
+    Trip other_customer = T(d, kUnpaid, "99000", "1");
+    other_customer.customer = QStringLiteral("6");
+    QTest::newRow("two unpaid and one paid") << Trips{T(d, kUnpaid, "10000", "1000"), T(d, kUnpaid, "20000", "2000"),
+                                                      T(d, kPaid, "40000", "4000")}
+                                             << 2 << "30000";
+    QTest::newRow("only a fare of 0") << Trips{T(d, kUnpaid, "0", "100")} << 0 << "0";
+    QTest::newRow("settled with the driver but not paid")
+        << Trips{settled_with_driver, other_customer} << 1 << "15000";
+  }
+
+  void CustomerAccountTotals() {
+    QFETCH(Trips, trips);
+    Fill(trips);
+    const CustomerAccount a = ReadCustomerAccount(*db_, QStringLiteral("5"));
+    QVERIFY(!a.bad_amount);
+    QTEST(a.service_count, "count");
+    QTEST(a.TotalText(), "total");
+  }
+
+  // After settling a customer every one of his services is settled and paid; his unpaid service
+  // leaves the driver's account and the driver's stored balance follows.
+  void SettleCustomerSequence() {
+    Fill({T("1405/09/01", kUnpaid, "10000", "1000"), T("1405/09/02", kUnpaid, "20000", "2000"),
+          T("1405/09/03", kPaid, "40000", "4000"), T("1405/09/04", kUnpaid, "0", "300"),
+          T("1405/09/05", kPaid, "5000", "500", QStringLiteral("8"))});
+    Trip other = T("1405/09/06", kUnpaid, "70000", "7000");
+    other.customer = QStringLiteral("6");
+    AddTrip(*db_, other);
+    Transaction t(*db_);
+    UpdateDriverBalance(*db_, QStringLiteral("7"));
+    t.Commit();
+    QCOMPARE(StoredBalance(*db_, QStringLiteral("7")), QStringLiteral("85700/") + words::kMalekAgencyOwes);
+    QCOMPARE(ReadDriverAccount(*db_, QStringLiteral("7")).service_count, 4);
+
+    const CustomerSettlementResult r = SettleCustomer(*db_, QStringLiteral("5"));
+    QCOMPARE(r.outcome, SettlementOutcome::kSettled);
+    QCOMPARE(r.drivers, QStringList({"7", "8"}));
+    QCOMPARE(TasColumn(*db_), QStringLiteral("1,1,1,1,1,0"));
+    QCOMPARE(db_->Scalar(QStringLiteral("Select count(*) From KarRozA Where Code_M=5 and Pardakht=:P1"),
+                         {{QStringLiteral(":P1"), kPaid}})
+                 .toInt(),
+             5);
+    QCOMPARE(ReadCustomerAccount(*db_, QStringLiteral("5")).service_count, 0);
+    // Only the other customer's service is still open with driver 7.
+    QCOMPARE(ReadDriverAccount(*db_, QStringLiteral("7")).service_count, 1);
+    QCOMPARE(StoredBalance(*db_, QStringLiteral("7")), QStringLiteral("63000/") + words::kMalekAgencyOwes);
+    QCOMPARE(StoredBalance(*db_, QStringLiteral("8")), QStringLiteral("0/") + words::kMalekSettled);
+    QCOMPARE(History(*db_), QString());  // no history row for a customer
+
+    // Pressed again: nothing to settle.
+    QCOMPARE(SettleCustomer(*db_, QStringLiteral("5")).outcome, SettlementOutcome::kNothingToSettle);
+  }
+
+  void SettleCustomerRefusesAndRollsBack() {
+    Fill({T("1405/09/01", kUnpaid, "10000", "1000"), T("1405/09/02", kUnpaid, "x", "2000")});
+    const CustomerSettlementResult bad = SettleCustomer(*db_, QStringLiteral("5"));
+    QCOMPARE(bad.outcome, SettlementOutcome::kBadAmount);
+    QCOMPARE(bad.bad_amount->date, QStringLiteral("1405/09/02"));
+    QCOMPARE(TasColumn(*db_), QStringLiteral("0,0"));
+
+    db_->Run(QStringLiteral("Update KarRozA Set Price='20000' Where R=2"));
+    db_->Run(QStringLiteral("CREATE TRIGGER fail BEFORE UPDATE ON KarRozA BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    QCOMPARE(SettleCustomer(*db_, QStringLiteral("5")).outcome, SettlementOutcome::kFailed);
+    QCOMPARE(TasColumn(*db_), QStringLiteral("0,0"));
+    QCOMPARE(ReadCustomerAccount(*db_, QStringLiteral("5")).TotalText(), QStringLiteral("30000"));
+    QCOMPARE(db_->TransactionDepth(), 0);
+  }
+
+  // The bills print the rows their windows list; the customer bill's total band carries the
+  // window's total.
+  void BillsPrintTheListedRows() {
+    Fill({T("1405/09/01", kUnpaid, "10000", "1000"), T("1405/09/02", kUnpaid, "20000", "2000"),
+          T("1405/09/03", kPaid, "40000", "4000")});
+    const GridQuery customer = CustomerAccountQuery(QStringLiteral("5"));
+    QueryRows rows(*db_, customer.sql, customer.binds);
+    const ReportJob bill = CustomerBillReport(QStringLiteral("Setareh"), QStringLiteral(" Ali Karimi "));
+    QVERIFY(bill.assignments.UnknownNames(bill.layout).empty());
+    const RenderResult printed = WriteReportPdf(bill.layout, bill.assignments, rows, dir_.filePath("c.pdf"));
+    QVERIFY2(printed.ok, qPrintable(printed.error));
+    QCOMPARE(printed.rows, 2L);
+    QCOMPARE(printed.totals.at(QStringLiteral("SumPrice")), ReadCustomerAccount(*db_, "5").TotalText());
+
+    const GridQuery driver = DriverAccountQuery(QStringLiteral("7"));
+    QueryRows driver_rows(*db_, driver.sql, driver.binds);
+    const ReportJob driver_bill = DriverBillReport(kName);
+    QCOMPARE(driver_bill.zoom, 0.9);
+    const RenderResult d = WriteReportPdf(driver_bill.layout, driver_bill.assignments, driver_rows, dir_.filePath("d.pdf"));
+    QVERIFY(d.ok);
+    QCOMPARE(d.rows, 3L);
+
+    QVERIFY(SettleDriver(*db_, Request(ReadDriverAccount(*db_, "7"))).outcome == SettlementOutcome::kSettled);
+    const GridQuery history = SettlementHistoryQuery(kName);
+    QueryRows history_rows(*db_, history.sql, history.binds);
+    const ReportJob paid = PaidCommissionsReport(QStringLiteral("Setareh"), kName);
+    const RenderResult h = WriteReportPdf(paid.layout, paid.assignments, history_rows, dir_.filePath("h.pdf"));
+    QVERIFY(h.ok);
+    QCOMPARE(h.totals.at(QStringLiteral("SumMk")), QStringLiteral("7000"));
+    QCOMPARE(h.totals.at(QStringLiteral("SumGk")), QStringLiteral("70000"));
+    QCOMPARE(h.totals.at(QStringLiteral("SumP_beR")), QStringLiteral("23000"));
+    QCOMPARE(h.totals.at(QStringLiteral("SumD_asR")), QStringLiteral("0"));
+  }
+};
+
+QTEST_MAIN(SettlementTest)
+#include "tst_settlement.moc"
