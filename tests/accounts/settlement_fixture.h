@@ -37,8 +37,8 @@ inline void AddTrip(Database& db, const Trip& t) {
   const qint64 n = db.Scalar(QStringLiteral("Select count(*) From KarRozA")).toLongLong() + 1;
   const int tk = t.date.left(4).toInt() * 10000 + t.date.mid(5, 2).toInt() * 100 + t.date.mid(8, 2).toInt();
   db.Run(QStringLiteral("INSERT INTO KarRozA (RR, R, Tarekh, TK, Timeo, TimeI, Code_M, NF_M, Family, Target, Price, "
-                        "DKomo, Komo, Code_R, NF_R, Pardakht, Tas) VALUES (:P1, :P2, :P3, :P4, '10:00 AM', '11:00 AM', "
-                        ":P5, 'Ali', 'Karimi', 'Airport', :P6, '10', :P7, :P8, :P9, :P10, :P11)"),
+                        "DKomo, Komo, Code_R, NF_R, Pardakht, Tas) VALUES (:P1, :P2, :P3, :P4, '10:00 صبح', '11:00 صبح', "
+                        ":P5, :P12, :P13, :P14, :P6, '10', :P7, :P8, :P9, :P10, :P11)"),
          {{QStringLiteral(":P1"), n},
           {QStringLiteral(":P2"), n},
           {QStringLiteral(":P3"), t.date},
@@ -49,7 +49,10 @@ inline void AddTrip(Database& db, const Trip& t) {
           {QStringLiteral(":P8"), t.driver},
           {QStringLiteral(":P9"), t.driver_name},
           {QStringLiteral(":P10"), t.pardakht},
-          {QStringLiteral(":P11"), t.tas}});
+          {QStringLiteral(":P11"), t.tas},
+          {QStringLiteral(":P12"), QString::fromUtf8("علي")},
+          {QStringLiteral(":P13"), QString::fromUtf8("كريمي")},
+          {QStringLiteral(":P14"), QString::fromUtf8("فرودگاه مهرآباد")}});
 }
 
 // "Tas" of every service, by RR, joined: "1,0,1".

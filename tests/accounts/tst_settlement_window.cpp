@@ -25,7 +25,17 @@ namespace w = cabdesk::words::accounts;
 
 namespace {
 
-const QString kName = QStringLiteral("Hasan Rezaei");
+const QString kName = QString::fromUtf8("حسن رضايي");
+const QString kRenamed = QString::fromUtf8("حسن رضايي نژاد");
+const QString kCustomer = QString::fromUtf8("مينا كريمي");
+
+// With CABDESK_SHOT_DIR set, the window as it is drawn now goes to <dir>/<name>.png.
+void Shot(QWidget* w, const char* name) {
+  const QString dir = qEnvironmentVariable("CABDESK_SHOT_DIR");
+  if (dir.isEmpty()) return;
+  QTest::qWait(100);
+  w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
 
 QLineEdit* Edit(QWidget* win, const char* name) {
   auto* e = win->findChild<QLineEdit*>(QLatin1String(name));
@@ -64,13 +74,13 @@ struct Fixture : TestApp {
   int driver_picks = 0;
   Fixture() {
     state.agency_name = QStringLiteral("Setareh");
-    AddSettlementDriver(db, QStringLiteral("7"), QStringLiteral("Hasan"), QStringLiteral("Rezaei"));
+    AddSettlementDriver(db, QStringLiteral("7"), QString::fromUtf8("حسن"), QString::fromUtf8("رضايي"));
     links.pick_driver = [this](QWidget*) -> std::optional<PickedAccount> {
       ++driver_picks;
       return PickedAccount{QStringLiteral("7"), kName};
     };
     links.pick_customer = [](QWidget*) -> std::optional<PickedAccount> {
-      return PickedAccount{QStringLiteral("5"), QStringLiteral("Ali Karimi")};
+      return PickedAccount{QStringLiteral("5"), kCustomer};
     };
   }
   void Trip3(const QString& date, const QString& pardakht, const QString& price, const QString& komo) {
@@ -80,6 +90,7 @@ struct Fixture : TestApp {
     t.pardakht = pardakht;
     t.price = price;
     t.komo = komo;
+    t.driver_name = kName;
     AddTrip(db, t);
   }
 };
@@ -113,6 +124,7 @@ class SettlementWindowTest : public QObject {
     QCOMPARE(Edit(&win, "Edit6")->text(), QStringLiteral("45000"));
     QCOMPARE(win.findChild<QLabel*>(QStringLiteral("Label6"))->text(), w::kLabelPayToDriver);
     QCOMPARE(QApplication::focusWidget(), Grid(&win));
+    Shot(&win, "driver_account");
 
     // No: nothing happens.
     f.prompter.answers = {false};
@@ -146,6 +158,7 @@ class SettlementWindowTest : public QObject {
       QCOMPARE(Rows(paid), 1);
       QCOMPARE(Cell(paid, 0, 7), QStringLiteral("45000"));
       QVERIFY(paid->findChild<QLabel*>(QStringLiteral("Label6"))->isHidden());
+      Shot(paid, "paid_commissions");
     });
     QVERIFY(opened);
   }
@@ -198,6 +211,7 @@ class SettlementWindowTest : public QObject {
       QCOMPARE(preview->LastRender().rows, 2L);
       const QString shots = qEnvironmentVariable("CABDESK_SHOT_DIR");
       if (!shots.isEmpty()) QVERIFY(preview->SaveAsPdf(shots + QStringLiteral("/driver_bill.pdf")));
+      Shot(preview, "driver_bill_preview");
     });
     QVERIFY(opened);
   }
@@ -222,6 +236,7 @@ class SettlementWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&win));
     QCOMPARE(win.RowCount(), 3);
     QCOMPARE(QApplication::focusWidget(), Grid(&win));
+    Shot(&win, "paid_commissions_history");
 
     Key(&win, Qt::Key_F2);
     QCOMPARE(QApplication::focusWidget(), Edit(&win, "MaskEdit2"));
@@ -257,6 +272,8 @@ class SettlementWindowTest : public QObject {
       QCOMPARE(preview->Preview()->zoomFactor(), 1.25);
       QCOMPARE(preview->LastRender().rows, 1L);
       QCOMPARE(preview->LastRender().totals.at(QStringLiteral("SumMk")), QStringLiteral("4000"));
+      const QString shots = qEnvironmentVariable("CABDESK_SHOT_DIR");
+      if (!shots.isEmpty()) QVERIFY(preview->SaveAsPdf(shots + QStringLiteral("/paid_commissions.pdf")));
     });
     QVERIFY(opened);
   }
@@ -264,15 +281,17 @@ class SettlementWindowTest : public QObject {
   // After a rename the window says under which name the earlier settlements are kept.
   void paidCommissionsTellTheOldName() {
     Fixture f;
-    f.Trip3("1405/08/03", words::kPardakhtPaid, "50000", "5000");  // driven as "Hasan Rezaei"
+    f.Trip3("1405/08/03", words::kPardakhtPaid, "50000", "5000");  // driven under his old name
     f.db.Run(QStringLiteral("Insert Into DateKomo (R, Name, Date1, Date3) Values (1, :P1, '1405/08/03', '1405/08/05')"),
              {{":P1", kName}});
-    PaidCommissionsWindow win(f.ctx, QStringLiteral("7"), QStringLiteral("Hasan Rezaee"));
+    PaidCommissionsWindow win(f.ctx, QStringLiteral("7"), kRenamed);
     win.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
     QCOMPARE(win.RowCount(), 0);
     auto* note = win.findChild<QLabel*>(QStringLiteral("Label6"));
     QVERIFY(note->isVisible());
     QCOMPARE(note->text(), w::kNoteOldNames.arg(kName));
+    Shot(&win, "paid_commissions_renamed");
   }
 
   // The customer's unpaid services, the bill with its total band, and one settlement.
@@ -291,7 +310,8 @@ class SettlementWindowTest : public QObject {
     QVERIFY(!OnModal([&] { Key(&win, Qt::Key_F9); }, [](QDialog*) {}));  // no customer: no bill
     Key(&win, Qt::Key_Insert);
     QCOMPARE(Edit(&win, "Edit1")->text(), QStringLiteral("5"));
-    QCOMPARE(Edit(&win, "Edit2")->text(), QStringLiteral("Ali Karimi"));
+    QCOMPARE(Edit(&win, "Edit2")->text(), kCustomer);
+    Shot(&win, "customer_account");
     QCOMPARE(Rows(&win), 2);
     QCOMPARE(Edit(&win, "Edit3")->text(), QStringLiteral("2"));
     QCOMPARE(Edit(&win, "Edit4")->text(), QStringLiteral("30000"));
@@ -303,6 +323,7 @@ class SettlementWindowTest : public QObject {
       QCOMPARE(preview->Preview()->zoomFactor(), 1.25);
       QCOMPARE(preview->LastRender().rows, 2L);
       QCOMPARE(preview->LastRender().totals.at(QStringLiteral("SumPrice")), QStringLiteral("30000"));
+      Shot(preview, "customer_bill_preview");
       const QString shots = qEnvironmentVariable("CABDESK_SHOT_DIR");
       if (!shots.isEmpty()) QVERIFY(preview->SaveAsPdf(shots + QStringLiteral("/customer_bill.pdf")));
     });

@@ -459,6 +459,79 @@ class WorkingDayTest : public QObject {
                           customer.value(3).toString(), customer.value(4).toString(), customer.value(5).toString()}),
              QStringList({"2", kMina, kMinaFamily, "9121234567", "Street 9", kWorkDate}));
     customer.finish();
+
+    // Evening: driver 1 is settled in the driver account window (the agency pays him the unpaid
+    // fare less the commission), then Mina settles her unpaid fare in the customer account window.
+    day.now = QDateTime(day.now.date(), QTime(18, 0, 5));
+    auto pick_row = [](QDialog* list, const QString& text) {
+      auto* grid = Find<QTableView>(list, "DBGrid1");
+      for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+          if (grid->model()->index(r, c).data().toString() == text) {
+            grid->setFocus();
+            grid->selectRow(r);
+            grid->setCurrentIndex(grid->model()->index(r, c));
+            Press(list, Qt::Key_Return);
+            return;
+          }
+        }
+      }
+      QFAIL("row not listed");
+    };
+    auto through_wait_window = [](QDialog* wait) {
+      QEventLoop until_closed;
+      QObject::connect(wait, &QDialog::finished, &until_closed, &QEventLoop::quit);
+      if (wait->isVisible()) until_closed.exec();
+    };
+    day.script.Expect(QStringLiteral("TForm25"), [&](QDialog* account) {
+      Press(account, Qt::Key_Insert);
+      QCOMPARE(Edit(account, "Edit1")->text(), QStringLiteral("1"));
+      QCOMPARE(Edit(account, "Edit2")->text(), kDriver1);
+      QCOMPARE(Rows(account), 1);
+      QCOMPARE(Edit(account, "Edit5")->text(), QStringLiteral("375000"));
+      QCOMPARE(Edit(account, "Edit6")->text(), QStringLiteral("337500"));
+      day.prompter.answers = {true};
+      QTest::keyClick(account->focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+      QCOMPARE(Rows(account), 0);
+      Press(account, Qt::Key_Escape);
+    });
+    day.script.Expect(QStringLiteral("TForm52"), through_wait_window);
+    day.script.Expect(QStringLiteral("TForm10"), [&](QDialog* list) { pick_row(list, QStringLiteral("1")); });
+    day.windows.Open(QStringLiteral("TForm25"), nullptr);
+
+    day.script.Expect(QStringLiteral("TForm24"), [&](QDialog* account) {
+      Press(account, Qt::Key_Insert);
+      QCOMPARE(Edit(account, "Edit2")->text(), kMina + QLatin1Char(' ') + kMinaFamily);
+      QCOMPARE(Rows(account), 1);
+      QCOMPARE(Edit(account, "Edit4")->text(), QStringLiteral("375000"));
+      day.prompter.answers = {true};
+      QTest::keyClick(account->focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+      QCOMPARE(Rows(account), 0);
+      Press(account, Qt::Key_Escape);
+    });
+    day.script.Expect(QStringLiteral("TForm8"), [&](QDialog* list) { pick_row(list, kMina); });
+    day.windows.Open(QStringLiteral("TForm24"), nullptr);
+
+    QCOMPARE(day.script.pending(), QStringList());
+    QCOMPARE(day.script.out_of_turn, QStringList());
+    QCOMPARE(day.script.left_open, QStringList());
+    QCOMPARE(day.prompter.messages, QStringList());
+    // KarRozA: Mina's service settled and paid to the agency now; driver 2's is still open.
+    QCOMPARE(day.Service(1, QStringLiteral("Tas, Pardakht")), QStringLiteral("0|") + words::kPardakhtPaid);
+    QCOMPARE(day.Service(2, QStringLiteral("Tas, Pardakht")), QStringLiteral("1|") + words::kPardakhtPaid);
+    // R_AS: driver 1 settled by his settlement; driver 2's commission, on a service of the first
+    // customer, is still open.
+    QCOMPARE(day.Driver("1"), ew::kReadyWord + "/0/0/" + words::kMalekSettled);
+    QCOMPARE(day.Driver("2"), ew::kReadyWord + "/0/11000/" + words::kMalekDriverOwes);
+    // DateKomo: the one settlement, the net paid to the driver.
+    QSqlQuery history = day.db.Run(QStringLiteral("Select R, Name, Date1, Date2, MK, GK, Date3, Timetsv, P_beR, D_asR From DateKomo"));
+    QVERIFY(history.next());
+    QStringList settled;
+    for (int i = 0; i < 10; ++i) settled << history.value(i).toString();
+    QVERIFY(!history.next());
+    history.finish();
+    QCOMPARE(settled, QStringList({"1", kDriver1, kWorkDate, kWorkDate, "37500", "375000", kWorkDate,
+                                   LongTimeText(QTime(18, 0, 5)), "337500", "0"}));
   }
 };
 
