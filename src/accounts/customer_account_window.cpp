@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSqlQueryModel>
 #include <QTableView>
@@ -117,21 +118,24 @@ void CustomerAccountWindow::ChooseCustomer() {
 
 void CustomerAccountWindow::ShowCustomerAccount() {
   total_->setText(QStringLiteral("0"));
-  CustomerAccount account;
-  bool read = true;
-  try {
-    account = ReadCustomerAccount(ctx_.db, code_->text());
-  } catch (const DbError&) {
-    read = false;
-  }
   FillQueryGrid(grid_, model_, ctx_.db, CustomerAccountQuery(code_->text()),
                 {w::kColDate, w::kColDepartureTime, w::kColReturnTime, w::kColCommissionAmount, w::kColPercentLong,
                  w::kColAmount, w::kColDriver, w::kColDestination, w::kColPayment});
+  // Columns sized to the rows in view: a firm's long bill does not measure every cell.
+  grid_->horizontalHeader()->setResizeContentsPrecision(0);
   grid_->resizeColumnsToContents();
   count_->setText(QString::number(model_->rowCount()));
-  if (!read) {
-    ctx_.prompter.Inform(w::kMsgSaveFailed, PromptIcon::kError);
-  } else if (account.bad_amount) {
+  // The total from the rows the grid holds (columns of CustomerAccountQuery).
+  CustomerAccountSum sum;
+  try {
+    for (int r = 0; r < model_->rowCount(); ++r) {
+      if (!sum.Add(model_->index(r, 0).data(), model_->index(r, 9).data(), model_->index(r, 5).data())) break;
+    }
+  } catch (const DbError&) {
+    return;
+  }
+  const CustomerAccount account = sum.Result();
+  if (account.bad_amount) {
     ctx_.prompter.Inform(w::kMsgBadAmount.arg(account.bad_amount->date, account.bad_amount->number),
                          PromptIcon::kError);
   } else {

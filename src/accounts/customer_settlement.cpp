@@ -18,23 +18,27 @@ GridQuery CustomerAccountQuery(const QString& customer_code) {
 
 QString CustomerAccount::TotalText() const { return QString::number(HundredthsToRials(total)); }
 
+bool CustomerAccountSum::Add(const QVariant& date, const QVariant& number, const QVariant& price) {
+  if (a_.bad_amount) return false;
+  const std::optional<qint64> p = StoredHundredths(price);
+  if (!p) {
+    a_ = CustomerAccount{};
+    a_.bad_amount = ServiceRef{date.toString(), number.toString()};
+    return false;
+  }
+  ++a_.service_count;
+  a_.total = AddHundredths(a_.total, *p);
+  return true;
+}
+
 CustomerAccount ReadCustomerAccount(const Database& db, const QString& customer_code) {
-  CustomerAccount a;
+  CustomerAccountSum sum;
   const GridQuery query = CustomerAccountQuery(customer_code);
   QSqlQuery q = db.Run(query.sql, query.binds);
-  while (q.next()) {
-    const std::optional<qint64> price = StoredHundredths(q.value(5));
-    if (!price) {
-      CustomerAccount bad;
-      bad.bad_amount = ServiceRef{q.value(0).toString(), q.value(9).toString()};
-      q.finish();
-      return bad;
-    }
-    ++a.service_count;
-    a.total = AddHundredths(a.total, *price);
+  while (q.next() && sum.Add(q.value(0), q.value(9), q.value(5))) {
   }
   q.finish();
-  return a;
+  return sum.Result();
 }
 
 CustomerSettlementResult SettleCustomer(Database& db, const QString& customer_code) {

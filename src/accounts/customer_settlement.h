@@ -25,6 +25,17 @@ struct CustomerAccount {
   QString TotalText() const;             // whole rials
 };
 
+// The count and total built row by row from the columns of CustomerAccountQuery (for a window
+// that reads the rows into its grid once). Add returns false from the first unreadable fare on.
+class CustomerAccountSum {
+ public:
+  bool Add(const QVariant& date, const QVariant& number, const QVariant& price);
+  CustomerAccount Result() const { return a_; }
+
+ private:
+  CustomerAccount a_;
+};
+
 // ShowCustomerAccount: the count and total of CustomerAccountQuery.
 CustomerAccount ReadCustomerAccount(const Database& db, const QString& customer_code);
 

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSqlQueryModel>
 #include <QTableView>
@@ -135,21 +136,25 @@ void DriverAccountWindow::ChooseDriver() {
 
 void DriverAccountWindow::ShowDriverAccount() {
   for (QLineEdit* e : {commission_, fares_, net_}) e->setText(QStringLiteral("0"));
-  DriverAccount account;
-  bool read = true;
-  try {
-    account = ReadDriverAccount(ctx_.db, code_->text());
-  } catch (const DbError&) {
-    read = false;
-  }
   FillQueryGrid(grid_, model_, ctx_.db, DriverAccountQuery(code_->text()),
                 {w::kColDate, w::kColTime, w::kColCommissionAmount, w::kColPercent, w::kColAmount, w::kColCustomerName,
                  w::kColCustomerFamily, w::kColDestination});
+  // Columns sized to the rows in view: a long account does not measure every cell.
+  grid_->horizontalHeader()->setResizeContentsPrecision(0);
   grid_->resizeColumnsToContents();
   count_->setText(QString::number(model_->rowCount()));
-  if (!read) {
-    ctx_.prompter.Inform(w::kMsgSaveFailed, PromptIcon::kError);
-  } else if (account.bad_amount) {
+  // The totals from the rows the grid holds (columns of DriverAccountQuery).
+  DriverAccountSum sum;
+  try {
+    for (int r = 0; r < model_->rowCount(); ++r) {
+      auto v = [&](int c) { return model_->index(r, c).data(); };
+      if (!sum.Add(v(0), v(8), v(9), v(4), v(2))) break;
+    }
+  } catch (const DbError&) {
+    return;  // a sum past any real amount: the totals stay 0
+  }
+  const DriverAccount account = sum.Result();
+  if (account.bad_amount) {
     SetNetLabel(false);
     ctx_.prompter.Inform(w::kMsgBadAmount.arg(account.bad_amount->date, account.bad_amount->number),
                          PromptIcon::kError);

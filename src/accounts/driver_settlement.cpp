@@ -21,34 +21,45 @@ QString WholeRials(qint64 hundredths) { return QString::number(HundredthsToRials
 
 // Reads the rows of DriverAccountQuery into the totals.
 DriverAccount SumDriverAccount(const Database& db, const QString& driver_code) {
-  DriverAccount a;
+  DriverAccountSum sum;
   const GridQuery query = DriverAccountQuery(driver_code);
   QSqlQuery q = db.Run(query.sql, query.binds);
-  while (q.next()) {
-    const std::optional<qint64> komo = StoredHundredths(q.value(2));
-    const std::optional<qint64> price = StoredHundredths(q.value(4));
-    if (!komo || !price) {
-      DriverAccount bad;
-      bad.bad_amount = ServiceRef{q.value(0).toString(), q.value(8).toString()};
-      q.finish();
-      return bad;
-    }
-    if (a.service_count == 0) a.first_date = q.value(0).toString();
-    a.last_date = q.value(0).toString();
-    ++a.service_count;
-    a.commission_total = AddHundredths(a.commission_total, *komo);
-    a.fare_total = AddHundredths(a.fare_total, *price);
-    if (q.value(9).toString() == words::kPardakhtUnpaid) a.unpaid_fares = AddHundredths(a.unpaid_fares, *price);
+  while (q.next() && sum.Add(q.value(0), q.value(8), q.value(9), q.value(4), q.value(2))) {
   }
   q.finish();
+  return sum.Result();
+}
+
+}  // namespace
+
+bool DriverAccountSum::Add(const QVariant& date, const QVariant& number, const QVariant& pardakht, const QVariant& price,
+                          const QVariant& komo) {
+  if (a_.bad_amount) return false;
+  const std::optional<qint64> k = StoredHundredths(komo);
+  const std::optional<qint64> p = StoredHundredths(price);
+  if (!k || !p) {
+    a_ = DriverAccount{};
+    a_.bad_amount = ServiceRef{date.toString(), number.toString()};
+    return false;
+  }
+  if (a_.service_count == 0) a_.first_date = date.toString();
+  a_.last_date = date.toString();
+  ++a_.service_count;
+  a_.commission_total = AddHundredths(a_.commission_total, *k);
+  a_.fare_total = AddHundredths(a_.fare_total, *p);
+  if (pardakht.toString() == words::kPardakhtUnpaid) a_.unpaid_fares = AddHundredths(a_.unpaid_fares, *p);
+  return true;
+}
+
+DriverAccount DriverAccountSum::Result() const {
+  DriverAccount a = a_;
+  if (a.bad_amount) return a;
   const qint64 k = a.commission_total;
   const qint64 n = a.unpaid_fares;
   a.pay_to_driver = k < n;
   a.net = HundredthsToRials(k < n ? n - k : k - n);
   return a;
 }
-
-}  // namespace
 
 QString DriverAccount::CommissionTotalText() const { return WholeRials(commission_total); }
 QString DriverAccount::FareTotalText() const { return WholeRials(fare_total); }

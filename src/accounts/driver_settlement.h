@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QtGlobal>
 #include <optional>
 
@@ -43,6 +44,18 @@ struct DriverAccount {
   QString CommissionTotalText() const;
   QString FareTotalText() const;
   QString NetText() const { return QString::number(net); }
+};
+
+// The totals built row by row from the columns of DriverAccountQuery, for a window that reads
+// the rows into its grid once. Add returns false from the first unreadable amount on.
+class DriverAccountSum {
+ public:
+  bool Add(const QVariant& date, const QVariant& number, const QVariant& pardakht, const QVariant& price,
+           const QVariant& komo);
+  DriverAccount Result() const;
+
+ private:
+  DriverAccount a_;
 };
 
 // ShowDriverAccount: the totals of DriverAccountQuery. An empty code lists nothing.

@@ -65,11 +65,11 @@ ReportJob DriverBillReport(const QString& driver_name) {
                FieldColumn(w::kColDate, QStringLiteral("Tarekh"), 26),
                FieldColumn(w::kColTime, QStringLiteral("Timeo"), 26),
                FieldColumn(w::kPrintCommission, QStringLiteral("Komo"), 26),
-               FieldColumn(w::kPrintPercent, QStringLiteral("DKomo"), 22),
+               FieldColumn(w::kPrintPercent, QStringLiteral("DKomo"), 30),
                FieldColumn(w::kPrintPrice, QStringLiteral("Price"), 30),
                FieldColumn(w::kColCustomerName, QStringLiteral("NF_M"), 36),
                FieldColumn(w::kColCustomerFamily, QStringLiteral("Family"), 40),
-               FieldColumn(w::kColDestination, QStringLiteral("Target"), 60)};
+               FieldColumn(w::kColDestination, QStringLiteral("Target"), 52)};
   job.assignments.SetText(QStringLiteral("Memo1"), w::kDriverBillTitlePrefix + driver_name);
   job.zoom = kDriverBillZoom;
   return job;
