@@ -129,11 +129,28 @@ static void CreateOrderIndexes(Database& db) {
   }
 }
 
+// Indexes of the work reports and charts (migration 5): a month's services walked in TK order
+// without sorting, and a month's or a day's commissions and minutes read from the index alone.
+static const char* const kReportIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS ix_service_month_tk ON KarRozA(Sal, Mah, TK)",
+    "CREATE INDEX IF NOT EXISTS ix_service_chart ON KarRozA(Sal, Mah, Roz, Komo, TKM)",
+};
+
+static void CreateReportIndexes(Database& db) {
+  for (const char* sql : kReportIndexes) {
+    try {
+      db.Run(QString::fromUtf8(sql));
+    } catch (const DbError&) {
+    }
+  }
+}
+
 void CreateTables(Database& db) {
   for (const char* sql : kCreate) db.Run(QString::fromUtf8(sql));
   for (const char* sql : kIndexes) db.Run(QString::fromUtf8(sql));
   CreateSearchIndexes(db);
   CreateOrderIndexes(db);
+  CreateReportIndexes(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
 }
 
@@ -174,6 +191,7 @@ void UpgradeSchema(Database& db) {
   }
   if (version < 2) CreateSearchIndexes(db);
   if (version < 3) CreateOrderIndexes(db);
+  if (version < 5) CreateReportIndexes(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
   t.Commit();
 }
