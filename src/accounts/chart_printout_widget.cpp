@@ -133,7 +133,7 @@ ReportJob ChartPrintout(const ChartData& data, const QString& agency_name) {
   l.header_height_mm = l.ContentHeightMm();
   l.title_row_height_mm = 0;
   job.assignments.SetText(QStringLiteral("Memo1"), agency_name).SetText(QStringLiteral("Memo2"), data.RightHeading());
-  job.zoom = 1.0;
+  job.zoom = 0.8;  // the whole page in the preview
   return job;
 }
 
