@@ -58,7 +58,7 @@ ReportLayout WorkReportLayout(WorkReportKind kind) {
                                     QStringLiteral("Memo23"));
   amount.total = TotalText(QStringLiteral("Memo13"), QString());
   ReportColumn percent = FieldColumn(kind == WorkReportKind::kAgency ? w::kColPercent : w::kPrintCommissionPercent,
-                                     QStringLiteral("DKomo"), 20, QStringLiteral("Memo18"), QStringLiteral("Memo11"));
+                                     QStringLiteral("DKomo"), 24, QStringLiteral("Memo18"), QStringLiteral("Memo11"));
   ReportColumn commission = FieldColumn(w::kPrintCommission, QStringLiteral("Komo"), 26, QStringLiteral("Memo17"),
                                         QStringLiteral("Memo4"));
   commission.total = TotalText(QStringLiteral("Memo19"), QString());
@@ -114,6 +114,12 @@ ReportJob WorkReportPrintout(const WorkReportRequest& request, const WorkReportP
     for (const char* name : {"Memo11", "Memo18", "Memo4", "Memo17", "Memo19", "Line1", "Line3", "Line5", "Line14",
                              "Line16"}) {
       a.SetVisible(QString::fromLatin1(name), print.money_mode);
+    }
+  }
+  if (!print.money_mode) {
+    // The hidden commission columns give up their place: the table closes up and stays centred.
+    for (ReportColumn& c : job.layout.columns) {
+      if (c.title.name == QLatin1String("Memo11") || c.title.name == QLatin1String("Memo4")) c.width_mm = 0;
     }
   }
   if (print.money_mode) {
