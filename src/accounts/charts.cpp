@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 
+#include "accounts/amount_sql.h"
 #include "accounts/money.h"
 #include "accounts/work_report_words.h"
 #include "calendar/jalali.h"
@@ -24,33 +25,21 @@ struct BarSum {
 
 BarSum SumBar(const Database& db, const QString& where, const Binds& binds, bool money_mode) {
   BarSum bar;
-  const QString sql =
-      money_mode
-          ? QStringLiteral(
-                "Select sum(CASE WHEN typeof(Komo) IN ('integer','real') THEN CAST(ROUND(Komo*100) AS INTEGER) END), "
-                "sum(CASE WHEN typeof(Komo)='blob' OR (typeof(Komo)='text' AND trim(Komo)<>'') THEN 1 ELSE 0 END) "
-                "From KarRozA where %1")
-                .arg(where)
-          : QStringLiteral(
-                "Select sum(CASE WHEN typeof(TKM)='integer' THEN TKM END), "
-                "sum(CASE WHEN typeof(TKM) IN ('blob','real') OR (typeof(TKM)='text' AND trim(TKM)<>'') THEN 1 "
-                "ELSE 0 END) From KarRozA where %1")
-                .arg(where);
+  const QString field = money_mode ? QStringLiteral("Komo") : QStringLiteral("TKM");
+  const QString odd = money_mode ? amount_sql::OddMoney(field) : amount_sql::OddMinutes(field);
+  const QString sql = QStringLiteral("Select sum(%2), sum(%3) From KarRozA where %1")
+                          .arg(where, money_mode ? amount_sql::Hundredths(field) : amount_sql::Minutes(field), odd);
   QSqlQuery q = db.Run(sql, binds);
   qint64 sum = 0;
-  qint64 odd = 0;
+  qint64 odd_rows = 0;
   if (q.next()) {
     sum = q.value(0).toLongLong();
-    odd = q.value(1).toLongLong();
+    odd_rows = q.value(1).toLongLong();
   }
   q.finish();
-  if (odd > 0) {
-    const QString field = money_mode ? QStringLiteral("Komo") : QStringLiteral("TKM");
+  if (odd_rows > 0) {
     QSqlQuery rows = db.Run(
-        QStringLiteral("Select Tarekh, R, %2 From KarRozA where %1 and (typeof(%2)<>'integer' AND "
-                       "(typeof(%2)<>'real' OR %3) AND trim(%2)<>'') ORDER BY TK, R")
-            .arg(where, field, money_mode ? QStringLiteral("0") : QStringLiteral("1")),
-        binds);
+        QStringLiteral("Select Tarekh, R, %2 From KarRozA where %1 and %3 ORDER BY TK, R").arg(where, field, odd), binds);
     while (rows.next()) {
       const QVariant v = rows.value(2);
       std::optional<qint64> read;

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include "accounts/amount_sql.h"
 #include "accounts/money.h"
 #include "accounts/work_report_words.h"
 #include "calendar/jalali.h"
@@ -78,21 +79,10 @@ Binds WhereBinds(const WorkReportRequest& q, const QString& where) {
   return binds;
 }
 
-// A stored number SQLite already holds as a number, in hundredths; NULL for anything else.
-QString HundredthsSql(const QString& col) {
-  return QStringLiteral("(CASE WHEN typeof(%1) IN ('integer','real') THEN CAST(ROUND(%1*100) AS INTEGER) END)").arg(col);
-}
-// Whole minutes held as an integer; NULL for anything else.
-QString MinutesSql(const QString& col) {
-  return QStringLiteral("(CASE WHEN typeof(%1)='integer' THEN %1 END)").arg(col);
-}
-// A value SQLite could not take as a number that is not blank: read here, or refused.
-QString OddMoneySql(const QString& col) {
-  return QStringLiteral("(typeof(%1)='blob' OR (typeof(%1)='text' AND trim(%1)<>''))").arg(col);
-}
-QString OddMinutesSql(const QString& col) {
-  return QStringLiteral("(typeof(%1) IN ('blob','real') OR (typeof(%1)='text' AND trim(%1)<>''))").arg(col);
-}
+QString HundredthsSql(const QString& col) { return amount_sql::Hundredths(col); }
+QString MinutesSql(const QString& col) { return amount_sql::Minutes(col); }
+QString OddMoneySql(const QString& col) { return amount_sql::OddMoney(col); }
+QString OddMinutesSql(const QString& col) { return amount_sql::OddMinutes(col); }
 
 bool IsBlank(const QVariant& v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
 

@@ -130,9 +130,14 @@ static void CreateOrderIndexes(Database& db) {
 }
 
 // Indexes of the work reports and charts (migration 5): a month's services walked in TK order
-// without sorting, and a month's or a day's commissions and minutes read from the index alone.
+// without sorting, for the agency and for one driver or customer; and the figures the totals
+// add up (settlement, fare, commission, minutes) read from the index alone; the charts' two
+// figures in a narrower one, quicker to walk.
 static const char* const kReportIndexes[] = {
     "CREATE INDEX IF NOT EXISTS ix_service_month_tk ON KarRozA(Sal, Mah, TK)",
+    "CREATE INDEX IF NOT EXISTS ix_service_driver_month ON KarRozA(Code_R, Sal, Mah, TK)",
+    "CREATE INDEX IF NOT EXISTS ix_service_customer_month ON KarRozA(Code_M, Sal, Mah, TK)",
+    "CREATE INDEX IF NOT EXISTS ix_service_figures ON KarRozA(Sal, Mah, Roz, Tas, Pardakht, Price, Komo, TKM)",
     "CREATE INDEX IF NOT EXISTS ix_service_chart ON KarRozA(Sal, Mah, Roz, Komo, TKM)",
 };
 

@@ -421,7 +421,8 @@ class WorkReportsTest : public QObject {
 
   // A year of the agency reaches the indexes of migration 5 and keeps its order.
   void ReportIndexesExist() {
-    for (const char* name : {"ix_service_month_tk", "ix_service_chart"}) {
+    for (const char* name : {"ix_service_month_tk", "ix_service_driver_month", "ix_service_customer_month",
+                             "ix_service_figures", "ix_service_chart"}) {
       QVERIFY2(db_->Exists(QStringLiteral("Select name From sqlite_master where type='index' and name=:P1"),
                            {{QStringLiteral(":P1"), QString::fromLatin1(name)}}),
                name);
