@@ -11,6 +11,8 @@
 #include <QtTest>
 
 #include "accounts/report_fixture.h"
+#include "app/register_windows.h"
+#include "shell/main_window.h"
 #include "accounts/work_report_window.h"
 #include "accounts/work_report_words.h"
 #include "calendar/jalali.h"
@@ -343,6 +345,24 @@ class WorkReportWindowTest : public QObject {
     QCOMPARE(Find<QLineEdit>(win, "Edit4")->text(), QStringLiteral("0"));
     Find<QPushButton>(win, "BitBtn2")->click();
     QCOMPARE(printed.calls, 0);
+  }
+
+  // The main window's five buttons open the registered reports and charts, as permissions allow.
+  void MainWindowButtons() {
+    testing::TestApp app;
+    RegisterReportAndChartWindows(app.ctx);
+    for (const char* name : {"TForm26", "TForm27", "TForm28", "TForm35", "TForm48"}) {
+      QVERIFY2(app.windows.Has(QLatin1String(name)), name);
+    }
+    const char* const buttons[] = {"AdvSmoothToggleButton7", "AdvSmoothToggleButton9", "AdvSmoothToggleButton10",
+                                   "sSpeedButton9", "sSpeedButton10"};
+    ApplyPermissions(app.state, QStringLiteral("111111111111"));
+    MainWindow main(app.ctx);
+    main.RefreshButtons();
+    for (const char* b : buttons) QVERIFY2(Find<QAbstractButton>(main, b)->isEnabled(), b);
+    ApplyPermissions(app.state, QStringLiteral("112222222222"));  // reports and charts denied
+    main.RefreshButtons();
+    for (const char* b : buttons) QVERIFY2(!Find<QAbstractButton>(main, b)->isEnabled(), b);
   }
 
   // Screens and printouts kept for a look when CABDESK_SHOT_DIR is set.
