@@ -4,6 +4,8 @@
 
 #include "reports/report_preview_window.h"
 #include "accounts/account_windows.h"
+#include "accounts/chart_window.h"
+#include "accounts/work_report_window.h"
 #include "calls/call_intake_window.h"
 #include "customers/customer_windows.h"
 #include "drivers/driver_windows.h"
@@ -69,7 +71,33 @@ RegisteredWindows RegisterAllWindows(AppContext& ctx) {
   RegisterCallWindows(ctx, kept.call_services.get(), [c](const ArchiveQuery& shown) {
     PrintCallArchive(*c, QApplication::activeModalWidget(), shown.sql, shown.binds);
   });
+  RegisterReportAndChartWindows(ctx);
   return kept;
+}
+
+void RegisterReportAndChartWindows(AppContext& ctx) {
+  AppContext* c = &ctx;
+  WorkReportHooks report_hooks;
+  report_hooks.pick_customer = [c](QWidget* parent) -> std::optional<ReportSubject> {
+    const std::optional<CustomerRow> row = PickCustomer(*c, parent, CustomerPickPurpose::kPickCustomerForReport);
+    if (!row) return std::nullopt;
+    return ReportSubject{row->code, row->name + QLatin1Char(' ') + row->family};
+  };
+  report_hooks.pick_driver = [c](QWidget* parent) -> std::optional<ReportSubject> {
+    const std::optional<DriverRow> row = PickDriver(*c, parent, DriverWindowPurpose::kPickForDriverReport);
+    if (!row) return std::nullopt;
+    return ReportSubject{row->code, row->DisplayName()};
+  };
+  report_hooks.print = [c](QWidget* parent, const ReportJob& job, const WorkReportStatement& statement) {
+    QueryRows rows(c->db, statement.sql, statement.binds);
+    PreviewReport(*c, parent, job, rows);
+  };
+  RegisterWorkReportWindows(ctx, report_hooks);
+  ChartHooks chart_hooks;
+  chart_hooks.show = [c](QWidget* parent, const ChartData& data, bool direct) {
+    return ShowChartPrintout(*c, parent, data, direct);
+  };
+  RegisterChartWindows(ctx, chart_hooks);
 }
 
 }  // namespace cabdesk

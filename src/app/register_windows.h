@@ -12,4 +12,6 @@ struct RegisteredWindows {
   std::unique_ptr<ServiceWindows> call_services;
 };
 RegisteredWindows RegisterAllWindows(AppContext& ctx);
+// The work reports ("TForm26", "TForm27", "TForm28") and the charts ("TForm35", "TForm48").
+void RegisterReportAndChartWindows(AppContext& ctx);
 }  // namespace cabdesk

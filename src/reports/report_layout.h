@@ -11,9 +11,13 @@
 #include <QPageLayout>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
+
+class QPainter;
+class QRectF;
 
 namespace cabdesk {
 
@@ -24,7 +28,11 @@ enum class MemoKind {
   kRowNumber,   // the running row number of the data band, from 1
   kField,       // the value of `field` in the current row
   kSum,         // total band: the sum of `field` over all printed rows
+  kDrawing,     // page header: `drawing` paints into the memo's rectangle (a chart)
 };
+
+// Paints a picture into a rectangle of the page, in the device's own units.
+using ReportDrawing = std::function<void(QPainter& painter, const QRectF& rect)>;
 
 struct ReportMemo {
   QString name;  // may be empty when nothing addresses the memo
@@ -41,6 +49,7 @@ struct ReportMemo {
   Qt::Alignment align = Qt::AlignHCenter | Qt::AlignVCenter;  // right and left are on the page
   bool frame = false;
   bool visible = true;
+  ReportDrawing drawing;  // kDrawing only
 };
 
 // One column of the list: its title in the page header, its cell in the data band and,

@@ -76,6 +76,17 @@ class Canvas {
     p_.drawText(inner, shown, option);
   }
 
+  // A picture painted into `r`, framed when asked; the painter's state is kept.
+  void Drawing(const QRectF& r, const ReportDrawing& drawing, bool frame) {
+    if (frame) p_.drawRect(r);
+    if (!drawing) return;
+    p_.save();
+    p_.setClipRect(r);
+    drawing(p_, frame ? r.adjusted(Px(1), Px(1), -Px(1), -Px(1)) : r);
+    p_.restore();
+    p_.setPen(frame_pen_);
+  }
+
   // A right-to-left letter together with digits or other letters or punctuation.
   static bool MixesDirections(const QString& text) {
     bool rtl = false;
@@ -191,6 +202,10 @@ class Renderer {
     ++result_.pages;
     for (const ReportMemo& m : l_.header_memos) {
       if (!m.visible) continue;
+      if (m.kind == MemoKind::kDrawing) {
+        canvas_.Drawing(canvas_.Rect(m.right_mm, m.top_mm, m.width_mm, m.height_mm), m.drawing, m.frame);
+        continue;
+      }
       QString text = m.text;
       if (m.kind == MemoKind::kPageNumber) text += QString::number(result_.pages);
       canvas_.Text(canvas_.Rect(m.right_mm, m.top_mm, m.width_mm, m.height_mm), text, m.font_pt, m.bold, m.align,
