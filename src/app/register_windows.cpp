@@ -32,11 +32,14 @@ RegisteredWindows RegisterAllWindows(AppContext& ctx) {
     PrintCustomerList(*c, parent, shown.sql, shown.binds);
   });
   QueueWindowHooks queue_hooks;
-  queue_hooks.pick_driver = [c](QWidget* parent, DriverPickPurpose purpose) -> std::optional<PickedDriver> {
+  queue_hooks.pick_driver = [c](QWidget* parent, DriverPickPurpose purpose,
+                                const PickAccept& accept) -> std::optional<PickedDriver> {
     DriverWindowPurpose p = DriverWindowPurpose::kPickForQueues;
     if (purpose == DriverPickPurpose::kPickForNightQueue) p = DriverWindowPurpose::kPickForNightQueue;
     if (purpose == DriverPickPurpose::kPickForLeave) p = DriverWindowPurpose::kPickForLeave;
-    const std::optional<DriverRow> row = PickDriver(*c, parent, p);
+    const std::optional<DriverRow> row = PickDriver(*c, parent, p, [&accept](const DriverRow& r) {
+      return !accept || accept(PickedDriver{r.code, r.name + QLatin1Char(' ') + r.family});
+    });
     if (!row) return std::nullopt;
     return PickedDriver{row->code, row->name + QLatin1Char(' ') + row->family};
   };

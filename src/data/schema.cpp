@@ -226,6 +226,11 @@ void ClearNewYearTables(Database& db) {
       "delete from NobatSh",
       "delete from Log",
       "delete from Arshive",
+      // Every driver starts the year absent: a leave left open is closed as cancelled, on the day
+      // it began (a record without that day gets "0" and -1), so no open leave names an absent
+      // driver and the leave list no longer offers it as open.
+      "Update Morakhasi Set DI=COALESCE(NULLIF(\"DO\",''),'0'),DII=COALESCE(NULLIF(DOI,0),-1),TimeK='0',"
+      "VZ='حذف' where DI IS NULL or DI=''",
   };
   Transaction t(db);
   for (const char* sql : kStatements) db.Run(QString::fromUtf8(sql));

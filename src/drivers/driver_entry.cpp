@@ -1,6 +1,7 @@
 #include "drivers/driver_entry.h"
 
 #include <QSqlQuery>
+#include <utility>
 
 #include "data/text_forms.h"
 #include "drivers/driver_register.h"
@@ -35,6 +36,32 @@ Binds FieldBinds(const DriverForm& f, qint64 code) {
           {":Number_G", f.number_g}, {":Tel", f.tel},              {":Tel2", f.tel2},
           {":Address", f.address},   {":Num_B", f.num_b},          {":TP_B", f.tp_b},
           {":TarekhH", f.tarekh_h}};
+}
+
+// The rows of this year's file that name a driver by his code, as table and column.
+const std::pair<const char*, const char*> kRowsByDriverCode[] = {
+    {"NobatSh", "Code"}, {"InputC", "Code"}, {"OutPutC", "Code"}, {"Morakhasi", "Code"},
+    {"KarRozA", "Code_R"}, {"GMR", "KR"}};
+
+// A code no driver holds may still name the rows of a deleted driver (his services, his leave
+// records): a driver given that code would inherit them.
+bool CodeNamesRows(const Database& db, qint64 code) {
+  if (DriverCodeTaken(db, code)) return true;
+  for (const auto& [table, column] : kRowsByDriverCode) {
+    if (db.Exists(QStringLiteral("Select 1 From %1 where %2=:P1").arg(QLatin1String(table), QLatin1String(column)),
+                  {{":P1", QString::number(code)}})) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Renames the driver in every row that names him by code.
+void CarryDriverCode(Database& db, const QString& former, const QString& code) {
+  for (const auto& [table, column] : kRowsByDriverCode) {
+    db.Run(QStringLiteral("Update %1 Set %2=:P1 where %2=:P2").arg(QLatin1String(table), QLatin1String(column)),
+           {{":P1", code}, {":P2", former}});
+  }
 }
 
 }  // namespace
@@ -83,7 +110,9 @@ DriverCodeCheck CheckDriverCode(const Database& db, const QString& typed, const 
   const std::optional<qint64> code = ParseDriverCode(typed);
   if (!code) return DriverCodeCheck::kBlank;
   if (!former_code.isEmpty() && QString::number(*code) == former_code) return DriverCodeCheck::kAccepted;
-  return DriverCodeTaken(db, *code) ? DriverCodeCheck::kTaken : DriverCodeCheck::kAccepted;
+  // A new code for a driver must name nobody's rows; a new driver's code only no other driver.
+  const bool taken = former_code.isEmpty() ? DriverCodeTaken(db, *code) : CodeNamesRows(db, *code);
+  return taken ? DriverCodeCheck::kTaken : DriverCodeCheck::kAccepted;
 }
 
 DriverForm StoredDriverForm(const DriverForm& t) {
@@ -135,7 +164,8 @@ SaveDriverResult EditDriver(Database& db, const DriverForm& typed, const FormerD
     if (row && row->vazeat != w::kStatusAbsent) return SaveDriverResult::kNotAbsent;
     if (!FormComplete(f)) return SaveDriverResult::kIncomplete;
     const qint64 code = *ParseDriverCode(f.code);
-    if (QString::number(code) != former.code && DriverCodeTaken(db, code)) return SaveDriverResult::kDuplicateCode;
+    const bool code_changes = QString::number(code) != former.code;
+    if (code_changes && CodeNamesRows(db, code)) return SaveDriverResult::kDuplicateCode;
     const bool same_person =
         f.name == former.name.trimmed() && f.family == former.family.trimmed() && f.sh_sh == former.sh_sh.trimmed();
     if (!same_person && PersonExists(db, f)) return SaveDriverResult::kDuplicatePerson;
@@ -146,6 +176,10 @@ SaveDriverResult EditDriver(Database& db, const DriverForm& typed, const FormerD
                           "Type=:Type, Color=:Color, Number_M=:Number_M, Number_G=:Number_G, Tel=:Tel, Tel2=:Tel2, "
                           "Address=:Address, Num_B=:Num_B, TP_B=:TP_B, TarekhH=:TarekhH where Code=:Former"),
            binds);
+    // His night turn, leave records and services go with him, or he could stand twice on the
+    // night list, his services would drop out of his balance and a driver later given the old
+    // code would inherit them.
+    if (code_changes) CarryDriverCode(db, former.code, QString::number(code));
     t.Commit();
     return SaveDriverResult::kSaved;
   } catch (const DbError&) {

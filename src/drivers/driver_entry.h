@@ -55,7 +55,8 @@ bool DriverCodeTaken(const Database& db, qint64 code);
 QString CheckDriverField(DriverField field, const QString& text);
 
 // The check Enter runs in the code field. kTaken is only reported for a code other than
-// `former_code` (edit mode; empty in add mode).
+// `former_code` (edit mode; empty in add mode); in edit mode a code that names rows of a deleted
+// driver is taken too.
 enum class DriverCodeCheck { kAccepted, kBlank, kTaken };
 DriverCodeCheck CheckDriverCode(const Database& db, const QString& typed, const QString& former_code);
 
@@ -79,7 +80,10 @@ SaveDriverResult AddDriver(Database& db, const DriverForm& form);
 struct FormerDriver {
   QString code, name, family, sh_sh;
 };
-// Corrects the driver whose code was `former.code`; status, service and balance stay.
+// Corrects the driver whose code was `former.code`; status, service and balance stay. A new code
+// must name no row of this year's file (another driver, or the night turn, turns, leave records,
+// services or award of a deleted one: kDuplicateCode); it is carried to every row that names him,
+// in the same transaction.
 SaveDriverResult EditDriver(Database& db, const DriverForm& form, const FormerDriver& former);
 
 // The message the editor shows for a refused save (empty for kSaved, kNotFound and kFailed).

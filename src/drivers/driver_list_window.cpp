@@ -290,7 +290,8 @@ void DriverListWindow::EditOrPick() {
   if (!row) return;
   if (IsPickingPurpose(purpose_)) {
     const int keep = grid_->currentIndex().row();
-    ReleaseQuery();  // the opener may write
+    // The opener may write and may show a refusal over the list: the rows stay on show, their
+    // statement already read to its end (Load fetches every row), so it holds no lock.
     const bool taken = !accept_ || accept_(*row);
     if (taken) {
       picked_ = *row;

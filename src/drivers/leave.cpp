@@ -94,6 +94,12 @@ ReturnResult ReturnFromLeave(Database& db, const LeaveKey& key, const QString& w
                                              "and (DI IS NULL or DI='')"),
                               KeyBinds(key));
   if (!open) return result;
+  // Only the open leave of a driver who is on leave: a driver who is back at work, out on a
+  // service or absent keeps his state, or his service would be stranded without him.
+  if (!DriverOnLeave(db, key.code)) {
+    result.outcome = ReturnOutcome::kNotOnLeave;
+    return result;
+  }
   const long long m = LeaveMinutes(key.start_date, key.start_time, work_date, now.time());
   const long long allowed = AllowedLeaveMinutes(db);
   const bool same_day = key.start_date == work_date;
@@ -105,7 +111,7 @@ ReturnResult ReturnFromLeave(Database& db, const LeaveKey& key, const QString& w
   binds.push_back({QStringLiteral(":P7"), QString::number(m)});
   binds.push_back({QStringLiteral(":P8"), kept ? qw::kLeaveKept : qw::kLeaveCancelled});
   db.Run(QStringLiteral("Update Morakhasi Set DI=:P4, DII=:P5, TI=:P6, TimeK=:P7, VZ=:P8 "
-                        "where Code=:P and \"DO\"=:P2 and \"TO\"=:P3"),
+                        "where Code=:P and \"DO\"=:P2 and \"TO\"=:P3 and (DI IS NULL or DI='')"),
          binds);
   if (kept) {
     MarkQueueRows(db, key.code, qw::kRowWaiting);
@@ -123,13 +129,18 @@ ReturnResult ReturnFromLeave(Database& db, const LeaveKey& key, const QString& w
 
 bool DeleteLeave(Database& db, const LeaveKey& key) {
   Transaction t(db);
+  // The turns come back only when the record deleted is the open one: deleting an old, closed
+  // record of a driver who is on a newer leave must not put him back while he is away.
+  const bool was_open = db.Exists(QStringLiteral("Select * From Morakhasi where Code=:P and \"DO\"=:P2 and "
+                                                 "\"TO\"=:P3 and (DI IS NULL or DI='')"),
+                                  KeyBinds(key));
   QSqlQuery del = db.Run(QStringLiteral("delete from Morakhasi where Code=:P and \"DO\"=:P2 and \"TO\"=:P3"), KeyBinds(key));
   const bool deleted = del.numRowsAffected() > 0;
   del.finish();
   if (!deleted) return false;
   // Only a driver who is still on leave gets his turns back: the rows of a driver who has since
   // gone out on a service must stay "خروج", or he could be dispatched twice.
-  if (DriverOnLeave(db, key.code)) {
+  if (was_open && DriverOnLeave(db, key.code)) {
     MarkQueueRows(db, key.code, qw::kRowWaiting);
     SetStatus(db, key.code, qw::kDriverReady, qw::kRowLeave);
   }

@@ -37,6 +37,7 @@ SendOnLeaveResult SendOnLeave(Database& db, const QString& code, const QString& 
 
 enum class ReturnOutcome {
   kNothing,   // no open leave under that key
+  kNotOnLeave,  // the record is open but the driver is not on leave: nothing changes
   kKept,      // "نوبت شما راننده گرامي حفظ ميگردد"
   kOtherDay,  // "تاريخ خروج شما با تاريخ ورود برابر نميباشد ..."
   kTooLong,   // "زمان مرخصي شما بيش از مقدار تعيين شده ميباشد ..."
@@ -45,13 +46,14 @@ struct ReturnResult {
   ReturnOutcome outcome = ReturnOutcome::kNothing;
   long long minutes = 0;
 };
-// Closes an open leave: return date, time, minutes and outcome; the driver's turns are kept
+// Closes the open leave of a driver who is on leave (kNotOnLeave and nothing written for the
+// open record of a driver who is not): return date, time, minutes and outcome; the driver's turns are kept
 // (rows "ورود", status back to "آماده" while still "مرخصي") or cancelled (rows deleted, status
 // "غايب").
 ReturnResult ReturnFromLeave(Database& db, const LeaveKey& key, const QString& work_date, const QDateTime& now);
 
-// Deletes a leave record; a driver still on leave goes back to his turns. False when there is
-// no such record.
+// Deletes a leave record; when it was the open record of a driver still on leave, he goes back
+// to his turns. False when there is no such record.
 bool DeleteLeave(Database& db, const LeaveKey& key);
 
 }  // namespace cabdesk

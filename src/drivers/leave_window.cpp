@@ -117,14 +117,17 @@ void LeaveWindow::Search() {
 
 void LeaveWindow::SendDriverOnLeave() {
   if (!pick_driver_) return;
-  const std::optional<PickedDriver> driver = pick_driver_(this, DriverPickPurpose::kPickForLeave);
-  if (!driver) return;
-  try {
-    if (SendOnLeave(ctx_.db, driver->code, ctx_.state.work_date, ctx_.clock()) == SendOnLeaveResult::kNotReady) {
-      ctx_.prompter.Inform(qw::kMsgNotReady);
+  const PickAccept send = [this](const PickedDriver& driver) {
+    try {
+      if (SendOnLeave(ctx_.db, driver.code, ctx_.state.work_date, ctx_.clock()) == SendOnLeaveResult::kNotReady) {
+        ctx_.prompter.Inform(qw::kMsgNotReady);
+        return false;
+      }
+    } catch (const DbError&) {
     }
-  } catch (const DbError&) {
-  }
+    return true;
+  };
+  if (!pick_driver_(this, DriverPickPurpose::kPickForLeave, send)) return;
   Reload();
   grid_->setFocus();
 }
@@ -144,6 +147,7 @@ void LeaveWindow::ReturnSelected() {
     case ReturnOutcome::kOtherDay: ctx_.prompter.Inform(qw::kMsgOtherDay); break;
     case ReturnOutcome::kTooLong: ctx_.prompter.Inform(qw::kMsgTooLong); break;
     case ReturnOutcome::kKept: ctx_.prompter.Inform(qw::kMsgTurnKept); break;
+    case ReturnOutcome::kNotOnLeave: ctx_.prompter.Inform(qw::kMsgNotOnLeave); break;
     case ReturnOutcome::kNothing: break;
   }
   Reload();

@@ -69,16 +69,19 @@ void NightQueueWindow::Reload() {
 
 void NightQueueWindow::Add() {
   if (!pick_driver_) return;
-  const std::optional<PickedDriver> driver = pick_driver_(this, DriverPickPurpose::kPickForNightQueue);
-  if (!driver) return;
-  try {
-    switch (AddToNightQueue(ctx_.db, driver->code, driver->name)) {
-      case NightAddResult::kAdded: break;
-      case NightAddResult::kAlreadyListed: ctx_.prompter.Inform(qw::kMsgAlreadyOnNightList); break;
-      case NightAddResult::kNotAbsent: ctx_.prompter.Inform(qw::kMsgNotAbsent); break;
+  // A refused driver is refused while the driver list is still open, so the operator picks another.
+  const PickAccept add = [this](const PickedDriver& driver) {
+    try {
+      switch (AddToNightQueue(ctx_.db, driver.code, driver.name)) {
+        case NightAddResult::kAdded: return true;
+        case NightAddResult::kAlreadyListed: ctx_.prompter.Inform(qw::kMsgAlreadyOnNightList); return false;
+        case NightAddResult::kNotAbsent: ctx_.prompter.Inform(qw::kMsgNotAbsent); return false;
+      }
+    } catch (const DbError&) {
     }
-  } catch (const DbError&) {
-  }
+    return true;
+  };
+  if (!pick_driver_(this, DriverPickPurpose::kPickForNightQueue, add)) return;
   Reload();
   grid_->setFocus();
 }

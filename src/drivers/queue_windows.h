@@ -30,8 +30,14 @@ struct PickedDriver {
   QString code;
   QString name;  // Name + " " + Family
 };
-// The driver list used as a picker: the chosen driver, or std::nullopt when closed without one.
-using DriverPicker = std::function<std::optional<PickedDriver>(QWidget* parent, DriverPickPurpose purpose)>;
+// The opener's check of a driver chosen with Enter, run while the list is still open: true takes
+// him and closes the list, false keeps the list open (the check has shown its message) so the
+// operator can pick another.
+using PickAccept = std::function<bool(const PickedDriver& driver)>;
+// The driver list used as a picker: the chosen and accepted driver, or std::nullopt when closed
+// without one.
+using DriverPicker =
+    std::function<std::optional<PickedDriver>(QWidget* parent, DriverPickPurpose purpose, const PickAccept& accept)>;
 // Prints the uninsured list (never called with an empty list).
 using UninsuredPrintHook = std::function<void(QWidget* parent, const std::vector<UninsuredDriver>& rows)>;
 

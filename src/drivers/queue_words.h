@@ -117,6 +117,10 @@ CABDESK_QUEUE_WORD(kReportInsuranceEnd, "تاريخ پايان بيمه نامه
 CABDESK_QUEUE_WORD(kMsgNotAbsent, "اين راننده غايب نميباشد");
 CABDESK_QUEUE_WORD(kMsgNotReady, "اين راننده آماده نميباشد");
 
+CABDESK_QUEUE_WORD(kMsgOnServiceNoTurn, "اين راننده در سرويس ميباشد و تا پايان سرويس نوبت جديد نميگيرد");
+CABDESK_QUEUE_WORD(kMsgOnLeaveNoTurn, "اين راننده در مرخصي ميباشد؛ برگشت او را در پنجره مرخصي ثبت نماييد");
+CABDESK_QUEUE_WORD(kMsgNotOnLeave, "اين راننده در مرخصي نميباشد");
+
 #undef CABDESK_QUEUE_WORD
 
 }  // namespace cabdesk::queue_words

@@ -144,14 +144,20 @@ void TurnQueueWindow::Reload() {
 
 void TurnQueueWindow::AddTurn() {
   if (!pick_driver_) return;
-  const std::optional<PickedDriver> driver = pick_driver_(this, DriverPickPurpose::kPickForQueues);
-  if (!driver) return;
-  try {
-    EnterQueues(ctx_.db, layout_, driver->code, driver->name,
-                [this] { return ctx_.prompter.Ask(qw::kAskAddAgain, PromptIcon::kWarning); });
-  } catch (const DbError&) {
-    // Rolled back; the lists show what is stored.
-  }
+  // The turn is given while the driver list is still open: a driver out on a service or on leave
+  // is refused there with the reason, and the operator picks another.
+  const PickAccept enter = [this](const PickedDriver& driver) {
+    try {
+      const EnterResult result = EnterQueues(ctx_.db, layout_, driver.code, driver.name,
+                                             [this] { return ctx_.prompter.Ask(qw::kAskAddAgain, PromptIcon::kWarning); });
+      if (result == EnterResult::kEntered) return true;
+      ctx_.prompter.Inform(EnterRefusalMessage(result));
+      return false;
+    } catch (const DbError&) {
+      return true;  // rolled back; the lists show what is stored
+    }
+  };
+  if (!pick_driver_(this, DriverPickPurpose::kPickForQueues, enter)) return;
   Reload();
   following_ = true;
   if (in_city_) queue_ui::GoToRow(in_city_, queue_ui::RowCount(in_city_) - 1);

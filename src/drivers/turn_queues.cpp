@@ -1,5 +1,6 @@
 #include "drivers/turn_queues.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 #include "drivers/queue_words.h"
@@ -33,7 +34,8 @@ std::vector<QueueRow> DriverRows(const Database& db, QueueKind kind, const QStri
                   {{QStringLiteral(":P"), code}});
 }
 
-void InsertRow(Database& db, QueueKind kind, const QString& code, const QString& nf) {
+void InsertRow(Database& db, QueueKind kind, const QString& code, const QString& nf,
+               const QString& word = qw::kRowWaiting) {
   const long long n = LastR(db, kind) + 1;
   db.Run(QStringLiteral("Insert Into %1 (R, Nobat, Code, NF, Vazeat, Sh) Values (:P1, :P2, :P3, :P4, :P5, :P6)")
              .arg(QueueTable(kind)),
@@ -41,8 +43,20 @@ void InsertRow(Database& db, QueueKind kind, const QString& code, const QString&
           {QStringLiteral(":P2"), QString::number(n)},
           {QStringLiteral(":P3"), code},
           {QStringLiteral(":P4"), nf},
-          {QStringLiteral(":P5"), qw::kRowWaiting},
+          {QStringLiteral(":P5"), word},
           {QStringLiteral(":P6"), qw::kTurnKind}});
+}
+
+// Gives every driver who holds rows in `from` and none in `to` one row at the end of `to`,
+// in the order of his first row in `from`, with that row's name and word.
+void CopyMissingRows(Database& db, QueueKind from, QueueKind to) {
+  QSet<QString> seen;
+  for (const QueueRow& row : QueueRows(db, from)) {
+    if (seen.contains(row.code)) continue;
+    seen.insert(row.code);
+    if (!DriverRows(db, to, row.code).empty()) continue;
+    InsertRow(db, to, row.code, row.nf, row.vazeat);
+  }
 }
 
 }  // namespace
@@ -62,9 +76,16 @@ long long LastR(const Database& db, QueueKind kind) {
 
 std::vector<QueueRow> QueueRows(const Database& db, QueueKind kind) { return ReadRows(db, QueueListSql(kind), {}); }
 
-void EnterQueues(Database& db, QueueLayout layout, const QString& code, const QString& nf,
-                 const AskExtraTurn& ask_extra) {
+EnterResult EnterQueues(Database& db, QueueLayout layout, const QString& code, const QString& nf,
+                        const AskExtraTurn& ask_extra) {
   Transaction t(db);
+  const QVariant status =
+      db.Scalar(QStringLiteral("Select Vazeat From R_As where Code=:P1"), {{QStringLiteral(":P1"), code}});
+  if (!status.isValid()) return EnterResult::kNotFound;
+  const QString word = status.toString();
+  if (word == qw::kDriverOnService) return EnterResult::kOnService;
+  if (word == qw::kRowLeave) return EnterResult::kOnLeave;
+  if (word != qw::kDriverAbsent && word != qw::kDriverReady) return EnterResult::kNotFound;
   if (layout == QueueLayout::kTwoPart && DriverRows(db, QueueKind::kInCity, code).empty()) {
     InsertRow(db, QueueKind::kInCity, code, nf);
   }
@@ -73,6 +94,29 @@ void EnterQueues(Database& db, QueueLayout layout, const QString& code, const QS
   }
   db.Run(QStringLiteral("Update R_As Set Vazeat=:P2 where Code=:P1"),
          {{QStringLiteral(":P1"), code}, {QStringLiteral(":P2"), qw::kDriverReady}});
+  t.Commit();
+  return EnterResult::kEntered;
+}
+
+QString EnterRefusalMessage(EnterResult result) {
+  switch (result) {
+    case EnterResult::kEntered: return QString();
+    case EnterResult::kOnService: return qw::kMsgOnServiceNoTurn;
+    case EnterResult::kOnLeave: return qw::kMsgOnLeaveNoTurn;
+    case EnterResult::kNotFound: return qw::kMsgNotReady;
+  }
+  return QString();
+}
+
+void CarryTurnsToLayout(Database& db, QueueLayout from, QueueLayout to) {
+  if (from == to) return;
+  Transaction t(db);
+  if (to == QueueLayout::kOnePart) {
+    CopyMissingRows(db, QueueKind::kInCity, QueueKind::kOutOfCity);
+    db.Run(QStringLiteral("delete from InputC"));
+  } else {
+    CopyMissingRows(db, QueueKind::kOutOfCity, QueueKind::kInCity);
+  }
   t.Commit();
 }
 

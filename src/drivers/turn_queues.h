@@ -46,10 +46,29 @@ QString QueueListSql(QueueKind kind);
 // Answers the question whether a driver who already holds an out-of-city turn gets another one.
 using AskExtraTurn = std::function<bool()>;
 
-// Gives the driver a turn: an in-city row unless he has one (two-part layout only), an
-// out-of-city row (a further one only when `ask_extra` answers yes), and the status "آماده".
-void EnterQueues(Database& db, QueueLayout layout, const QString& code, const QString& nf,
-                 const AskExtraTurn& ask_extra);
+enum class EnterResult {
+  kEntered,
+  kOnService,  // out on a service: his turn comes back when the service ends
+  kOnLeave,    // on leave: his turns come back when his return is recorded
+  kNotFound,   // no driver with that code, or a status word the queues do not know
+};
+// Gives an absent or ready driver a turn: an in-city row unless he has one (two-part layout
+// only), an out-of-city row (a further one only when `ask_extra` answers yes), and the status
+// "آماده". A driver out on a service or on leave is refused and nothing changes: a turn would
+// make him ready while his service or leave is still open.
+EnterResult EnterQueues(Database& db, QueueLayout layout, const QString& code, const QString& nf,
+                        const AskExtraTurn& ask_extra);
+// The message a refusal of EnterQueues shows; empty for kEntered.
+QString EnterRefusalMessage(EnterResult result);
+
+// Carries every driver's turns from the rows of one layout to the rows of the other, so that a
+// change of settings field "20" leaves no driver without the rows his status needs. To the
+// one-part layout: a driver with an in-city row and no out-of-city row gets an out-of-city row at
+// the end of that queue, in in-city order and with the word of his row, then the in-city queue is
+// emptied. To the two-part layout: every driver with out-of-city rows and no in-city row gets an
+// in-city row at the end, in out-of-city order, with the word of his rows. Nothing happens when
+// the layouts are equal. Runs in the caller's transaction.
+void CarryTurnsToLayout(Database& db, QueueLayout from, QueueLayout to);
 // Every row of the driver in that queue goes to LastR + 1, whatever its status.
 void MoveToQueueEnd(Database& db, QueueKind kind, const QString& code);
 // Deletes one waiting row of the driver at position `r`; when he has no row left in either queue

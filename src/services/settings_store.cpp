@@ -5,6 +5,7 @@
 
 #include "data/database.h"
 #include "data/text_forms.h"
+#include "drivers/turn_queues.h"
 #include "shell/program_state.h"
 #include "shell/session.h"
 
@@ -78,6 +79,13 @@ bool SaveSettingsForm(Database& db, ProgramState& state, const SettingsForm& for
   try {
     Transaction tx(db);
     const QVariant row = db.Scalar(QStringLiteral("SELECT rowid FROM Service ORDER BY rowid LIMIT 1"));
+    // A change of QueueLayout carries every driver's turns into the rows the new layout reads.
+    const int stored_layout = static_cast<int>(
+        WholeNumber(db.Scalar(QStringLiteral("SELECT \"20\" FROM Service ORDER BY rowid LIMIT 1"))).value_or(0));
+    if (form.queue_layout != stored_layout && (form.queue_layout == 0 || form.queue_layout == 1) &&
+        (stored_layout == 0 || stored_layout == 1)) {
+      CarryTurnsToLayout(db, static_cast<QueueLayout>(stored_layout), static_cast<QueueLayout>(form.queue_layout));
+    }
     if (row.isValid()) {
       QStringList sets;
       for (int i = 0; i < columns.size(); ++i) sets << columns[i] + QLatin1Char('=') + binds[i].first;

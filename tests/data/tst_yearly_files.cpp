@@ -18,6 +18,11 @@ class YearlyFilesTest : public QObject {
     db.Run(QString::fromUtf8("INSERT INTO R_AS (Code, Vazeat, Temp, Komo) VALUES ('10', 'آماده', 1, 5000)"));
     db.Run(QStringLiteral("INSERT INTO Customer (Code, MB) VALUES ('5', 3)"));
     db.Run(QStringLiteral("INSERT INTO Morakhasi (Code, Name) VALUES (10, 'x')"));
+    // A leave still open when the year ends, and one closed before.
+    db.Run(QString::fromUtf8("INSERT INTO Morakhasi (Code, Name, \"DO\", DOI, \"TO\", DII, VZ) "
+                             "VALUES (11, 'open', '1404/12/29', 14041229, '10:00:00 صبح', 0, 'نامعلوم')"));
+    db.Run(QString::fromUtf8("INSERT INTO Morakhasi (Code, Name, \"DO\", DOI, DI, DII, TimeK, VZ) "
+                             "VALUES (12, 'closed', '1404/12/28', 14041228, '1404/12/28', 14041228, '5', 'ثبت')"));
     for (const char* t : {"KarRozA", "DateKomo", "GMR", "GMR_Temp", "InputC", "OutPutC", "NobatSh", "Log", "Arshive"}) {
       db.Run(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QString::fromLatin1(t)));
     }
@@ -60,7 +65,16 @@ class YearlyFilesTest : public QObject {
     QCOMPARE(db.Scalar(QStringLiteral("SELECT Temp FROM R_AS")).toInt(), 0);
     QCOMPARE(db.Scalar(QStringLiteral("SELECT Komo FROM R_AS")).toInt(), 0);
     QCOMPARE(db.Scalar(QStringLiteral("SELECT MB FROM Customer")).toInt(), 0);
-    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM Morakhasi")).toInt(), 1);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM Morakhasi")).toInt(), 3);
+    // Every driver starts the year absent, so no leave stays open: the open one is closed as
+    // cancelled, on the day it began; a closed record keeps its outcome.
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM Morakhasi WHERE DI IS NULL OR DI=''")).toInt(), 0);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT DI || ' ' || DII || ' ' || TimeK || ' ' || VZ FROM Morakhasi WHERE Code=11"))
+                 .toString(),
+             QString::fromUtf8("1404/12/29 14041229 0 حذف"));
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT DI || ' ' || DII || ' ' || TimeK || ' ' || VZ FROM Morakhasi WHERE Code=12"))
+                 .toString(),
+             QString::fromUtf8("1404/12/28 14041228 5 ثبت"));
     for (const char* t : {"KarRozA", "DateKomo", "GMR", "GMR_Temp", "InputC", "OutPutC", "NobatSh", "Log", "Arshive"}) {
       QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(t))).toInt(), 0);
     }

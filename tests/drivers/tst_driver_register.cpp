@@ -372,6 +372,41 @@ class DriverRegisterTest : public QObject {
     QCOMPARE(EditDriver(fx.db, stranger, FormerDriver{"99", "", "", ""}), SaveDriverResult::kNotFound);
   }
 
+  // A new code goes with the driver into every row that names him, in one transaction; a code
+  // that still names a deleted driver's rows is refused.
+  void codeChangeCarriesToEveryRow() {
+    Fixture fx;
+    QCOMPARE(AddDriver(fx.db, CompleteForm("5")), SaveDriverResult::kSaved);
+    fx.db.Run("Insert Into NobatSh (R, Nobat, Code, NF) Values (1, '1', '5', 'x')");
+    fx.db.Run("Insert Into Morakhasi (Code, \"DO\", \"TO\", DI, DII, VZ) Values (5, '1405/09/01', 't', '1405/09/01', 14050901, 'v')");
+    fx.db.Run("Insert Into KarRozA (RR, R, Code_R, TimeI, Tas, Komo, Price) Values (1, 1, '5', '10:00', 0, '100', 1000)");
+    fx.db.Run("Insert Into KarRozA (RR, R, Code_R, TimeI, Tas, Komo, Price) Values (2, 2, '50', '10:00', 1, '0', 0)");
+    fx.db.Run("Insert Into GMR (Sal, Mah, KR) Values (1405, 'x', '5')");
+    const FormerDriver former{"5", CompleteForm("5").name, CompleteForm("5").family, "1234"};
+
+    QCOMPARE(CheckDriverCode(fx.db, "50", "5"), DriverCodeCheck::kTaken);
+    QCOMPARE(EditDriver(fx.db, CompleteForm("50"), former), SaveDriverResult::kDuplicateCode);
+    QCOMPARE(CheckDriverCode(fx.db, "50", QString()), DriverCodeCheck::kAccepted);  // a new driver: as before
+    QCOMPARE(CheckDriverCode(fx.db, "8", "5"), DriverCodeCheck::kAccepted);
+
+    QCOMPARE(EditDriver(fx.db, CompleteForm("8"), former), SaveDriverResult::kSaved);
+    for (const char* sql : {"Select count(*) From NobatSh where Code='5'", "Select count(*) From Morakhasi where Code=5",
+                            "Select count(*) From KarRozA where Code_R='5'", "Select count(*) From GMR where KR='5'"}) {
+      QCOMPARE(fx.Count(QString::fromLatin1(sql)), 0);
+    }
+    QCOMPARE(fx.Count("Select count(*) From NobatSh where Code='8'"), 1);
+    QCOMPARE(fx.Count("Select count(*) From Morakhasi where Code=8"), 1);
+    QCOMPARE(fx.Count("Select count(*) From KarRozA where Code_R='8'"), 1);
+    QCOMPARE(fx.Count("Select count(*) From GMR where KR='8'"), 1);
+
+    // All or nothing: a failing carry leaves the driver under his old code.
+    fx.db.Run("CREATE TRIGGER fail BEFORE UPDATE ON KarRozA BEGIN SELECT RAISE(ABORT, 'fault'); END");
+    const FormerDriver now{"8", CompleteForm("8").name, CompleteForm("8").family, "1234"};
+    QCOMPARE(EditDriver(fx.db, CompleteForm("9"), now), SaveDriverResult::kFailed);
+    QCOMPARE(fx.Count("Select count(*) From R_AS where Code='8'"), 1);
+    QCOMPARE(fx.Count("Select count(*) From NobatSh where Code='8'"), 1);
+  }
+
   void editSkipsPersonCheckWhenUnchanged() {
     Fixture fx;
     // Two rows of the same person, as an older register may hold.

@@ -164,6 +164,45 @@ class NightLeaveTest : public QObject {
     QCOMPARE(f.db.Scalar(QStringLiteral("Select count(*) From Morakhasi")).toInt(), 0);
   }
 
+  // An open record of a driver who is no longer on leave (an older file, or a status changed
+  // elsewhere): a return must not strand the service he is out on, nor touch a ready driver.
+  void returnActsOnlyOnDriverOnLeave_data() {
+    QTest::addColumn<QString>("seed");
+    QTest::newRow("out on a service") << "in[1:7:X] out[1:7:X] drv[7:S]";
+    QTest::newRow("ready") << "in[1:7:W] out[1:7:W] drv[7:R]";
+    QTest::newRow("absent") << "in[] out[] drv[7:A]";
+  }
+  void returnActsOnlyOnDriverOnLeave() {
+    QFETCH(QString, seed);
+    QueueFixture f;
+    f.Setting(QStringLiteral("21"), 30);
+    f.Seed(seed);
+    f.db.Run(QStringLiteral("Insert Into Morakhasi (Code, Name, Family, \"DO\", DOI, \"TO\", DII, VZ) "
+                            "Values (7, 'N7', 'F7', :P1, 13910509, :P2, 0, :P3)"),
+             {{QStringLiteral(":P1"), QStringLiteral("1391/05/09")}, {QStringLiteral(":P2"), LongTimeText(QTime(9, 0))},
+              {QStringLiteral(":P3"), qw::kLeaveOpen}});
+    const LeaveKey key{QStringLiteral("7"), QStringLiteral("1391/05/09"), LongTimeText(QTime(9, 0))};
+    QCOMPARE(ReturnFromLeave(f.db, key, kWorkDate, At(9, 10)).outcome, ReturnOutcome::kNotOnLeave);
+    QCOMPARE(f.State(), seed);
+    QCOMPARE(LeaveField(f.db, QStringLiteral("VZ")), qw::kLeaveOpen);
+  }
+
+  // Deleting an old, closed record of a driver who is on a newer leave leaves him away; deleting
+  // the open one brings his turns back.
+  void deleteClosedRecordKeepsNewerLeave() {
+    QueueFixture f;
+    f.Setting(QStringLiteral("21"), 30);
+    f.Seed(QStringLiteral("in[1:7:W] out[1:7:W] drv[7:R]"));
+    QCOMPARE(SendOnLeave(f.db, QStringLiteral("7"), kWorkDate, At(9, 0)), SendOnLeaveResult::kSent);
+    QCOMPARE(ReturnFromLeave(f.db, {QStringLiteral("7"), kWorkDate, LongTimeText(QTime(9, 0))}, kWorkDate, At(9, 10)).outcome,
+             ReturnOutcome::kKept);
+    QCOMPARE(SendOnLeave(f.db, QStringLiteral("7"), kWorkDate, At(10, 0)), SendOnLeaveResult::kSent);
+    QVERIFY(DeleteLeave(f.db, {QStringLiteral("7"), kWorkDate, LongTimeText(QTime(9, 0))}));
+    QCOMPARE(f.State(), QStringLiteral("in[1:7:L] out[1:7:L] drv[7:L]"));
+    QVERIFY(DeleteLeave(f.db, {QStringLiteral("7"), kWorkDate, LongTimeText(QTime(10, 0))}));
+    QCOMPARE(f.State(), QStringLiteral("in[1:7:W] out[1:7:W] drv[7:R]"));
+  }
+
   void leaveErrorRollsBack() {
     QueueFixture f;
     f.Seed(QStringLiteral("in[1:7:W] out[1:7:W] drv[7:R]"));

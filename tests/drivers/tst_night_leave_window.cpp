@@ -45,17 +45,24 @@ bool MenuItemEnabled(QWidget* w, const QString& text) {
   return false;
 }
 
-// A driver picker that hands out the given codes one by one.
+// A driver picker that offers the given codes one by one, as an operator pressing Enter on them in
+// turn: a refused driver keeps the list open and the next code is tried; `refused` counts the
+// refusals.
 struct FakePicker {
   std::deque<QString> codes;
   std::vector<DriverPickPurpose> purposes;
+  int refused = 0;
   DriverPicker Get() {
-    return [this](QWidget*, DriverPickPurpose p) -> std::optional<PickedDriver> {
+    return [this](QWidget*, DriverPickPurpose p, const PickAccept& accept) -> std::optional<PickedDriver> {
       purposes.push_back(p);
-      if (codes.empty()) return std::nullopt;
-      const QString c = codes.front();
-      codes.pop_front();
-      return PickedDriver{c, QStringLiteral("N%1 F%1").arg(c)};
+      while (!codes.empty()) {
+        const QString c = codes.front();
+        codes.pop_front();
+        const PickedDriver d{c, QStringLiteral("N%1 F%1").arg(c)};
+        if (!accept || accept(d)) return d;
+        ++refused;
+      }
+      return std::nullopt;
     };
   }
 };
@@ -103,8 +110,11 @@ class NightLeaveWindowTest : public QObject {
     ShowActive(w);
     QTableView* grid = Grid(&w);
     QCOMPARE(VisibleTitles(grid), (QStringList{qw::kColumnDriverCode, qw::kColumnDriverName}));
-    for (int i = 0; i < 5; ++i) QTest::keyClick(grid, Qt::Key_Insert);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(grid, Qt::Key_Insert);
+    // The third opening refused 7 and 9 with the list still open, then took 10.
     QCOMPARE(app.prompter.messages, (QStringList{qw::kMsgAlreadyOnNightList, qw::kMsgNotAbsent}));
+    QCOMPARE(picker.refused, 2);
+    QCOMPARE(picker.purposes.size(), size_t(3));
     QCOMPARE(Column(grid, QStringLiteral("Code")), (QStringList{"7", "8", "10"}));
     QCOMPARE(Column(grid, QStringLiteral("R")), (QStringList{"1", "2", "3"}));
     QVERIFY(picker.purposes.front() == DriverPickPurpose::kPickForNightQueue);

@@ -114,9 +114,9 @@ class TurnQueueWindowTest : public QObject {
     testing::Seed(app.db, QString::fromLatin1(kSeed));
     std::vector<DriverPickPurpose> purposes;
     std::optional<PickedDriver> next = PickedDriver{QStringLiteral("10"), QStringLiteral("N10 F10")};
-    TurnQueueWindow w(app.ctx, QueueLayout::kTwoPart, [&](QWidget*, DriverPickPurpose p) {
+    TurnQueueWindow w(app.ctx, QueueLayout::kTwoPart, [&](QWidget*, DriverPickPurpose p, const PickAccept& accept) {
       purposes.push_back(p);
-      return next;
+      return next && accept(*next) ? next : std::nullopt;
     });
     ShowActive(w);
     QTest::keyClick(Grid(&w, "DBGrid1"), Qt::Key_Insert);
@@ -138,12 +138,37 @@ class TurnQueueWindowTest : public QObject {
     QVERIFY(purposes[0] == DriverPickPurpose::kPickForQueues);
   }
 
+  // A driver out on a service or on leave is refused in the driver list, which stays open with the
+  // reason; the operator then picks an absent driver and he gets his turn.
+  void insertRefusesDriverOnServiceOrLeave() {
+    testing::TestApp app;
+    testing::Seed(app.db, QStringLiteral("in[1:7:W 2:8:X 3:10:L] out[1:8:X 2:7:W 3:10:L] drv[7:R 8:S 9:A 10:L]"));
+    QStringList tried;
+    TurnQueueWindow w(app.ctx, QueueLayout::kTwoPart, [&](QWidget*, DriverPickPurpose, const PickAccept& accept) {
+      for (const QString& code : {QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("9")}) {
+        tried << code;
+        const PickedDriver d{code, QStringLiteral("N%1 F%1").arg(code)};
+        if (accept(d)) return std::optional<PickedDriver>(d);
+      }
+      return std::optional<PickedDriver>();
+    });
+    app.prompter.answers = {true, true, true};  // a yes to any extra-turn question
+    ShowActive(w);
+    QTest::keyClick(Grid(&w, "DBGrid1"), Qt::Key_Insert);
+    QCOMPARE(tried, (QStringList{"8", "10", "9"}));
+    QCOMPARE(app.prompter.messages, (QStringList{qw::kMsgOnServiceNoTurn, qw::kMsgOnLeaveNoTurn}));
+    QVERIFY(app.prompter.questions.isEmpty());
+    QCOMPARE(testing::State(app.db),
+             QStringLiteral("in[1:7:W 2:8:X 3:10:L 4:9:W] out[1:8:X 2:7:W 3:10:L 4:9:W] drv[7:R 8:S 9:R 10:L]"));
+  }
+
   void oneQueueWindow() {
     testing::TestApp app;
     testing::Seed(app.db, QStringLiteral("out[1:7:W] drv[7:R 8:A]"));
     app.prompter.answers = {true};
-    TurnQueueWindow w(app.ctx, QueueLayout::kOnePart, [](QWidget*, DriverPickPurpose) {
-      return std::optional<PickedDriver>(PickedDriver{QStringLiteral("8"), QStringLiteral("N8 F8")});
+    TurnQueueWindow w(app.ctx, QueueLayout::kOnePart, [](QWidget*, DriverPickPurpose, const PickAccept& accept) {
+      const PickedDriver d{QStringLiteral("8"), QStringLiteral("N8 F8")};
+      return accept(d) ? std::optional<PickedDriver>(d) : std::nullopt;
     });
     ShowActive(w);
     QCOMPARE(w.objectName(), QStringLiteral("TForm53"));

@@ -21,11 +21,12 @@ QString RunStep(QueueFixture& f, QueueLayout layout, const QString& step) {
   if (op == QLatin1String("enter")) {
     const bool answer = a.value(2) == QLatin1String("yes");
     bool asked = false;
-    EnterQueues(f.db, layout, a[1], QStringLiteral("N%1 F%1").arg(a[1]), [&] {
+    const EnterResult result = EnterQueues(f.db, layout, a[1], QStringLiteral("N%1 F%1").arg(a[1]), [&] {
       asked = true;
       return answer;
     });
     if (asked) flag = QStringLiteral("ask");
+    if (result != EnterResult::kEntered) flag = QStringLiteral("refused");
   } else if (op == QLatin1String("move")) {
     MoveToQueueEnd(f.db, KindOf(a[1]), a[2]);
   } else if (op == QLatin1String("remove")) {
@@ -36,6 +37,8 @@ QString RunStep(QueueFixture& f, QueueLayout layout, const QString& step) {
     MarkQueueRows(f.db, a[1], testing::RowWord(a[2]));
   } else if (op == QLatin1String("drop")) {
     RemoveDriverFromQueues(f.db, a[1]);
+  } else if (op == QLatin1String("layout")) {
+    CarryTurnsToLayout(f.db, static_cast<QueueLayout>(a[1].toInt()), static_cast<QueueLayout>(a[2].toInt()));
   } else {
     qFatal("unknown step %s", qPrintable(step));
   }
@@ -64,6 +67,22 @@ class TurnQueuesTest : public QObject {
                "remove in 2 2 => in[1:1:W 5:3:W 6:4:W] out[4:1:W 7:2:W 8:3:W 9:4:W] drv[1:R 2:R 3:R 4:R]",
                "remove out 7 2 => in[1:1:W 5:3:W 6:4:W] out[4:1:W 8:3:W 9:4:W] drv[1:R 2:A 3:R 4:R]",
                "enter 2 => in[1:1:W 5:3:W 6:4:W 7:2:W] out[4:1:W 8:3:W 9:4:W 10:2:W] drv[1:R 2:R 3:R 4:R]"};
+
+    QTest::newRow("a driver out on a service or on leave gets no turn")
+        << 0 << "in[1:7:X 2:8:L] out[1:7:X 2:8:L] drv[7:S 8:L]"
+        << QStringList{"enter 7 yes => refused in[1:7:X 2:8:L] out[1:7:X 2:8:L] drv[7:S 8:L]",
+                       "enter 8 yes => refused in[1:7:X 2:8:L] out[1:7:X 2:8:L] drv[7:S 8:L]",
+                       "enter 9 => refused in[1:7:X 2:8:L] out[1:7:X 2:8:L] drv[7:S 8:L]"};
+
+    QTest::newRow("to one part: in-city turns carried to the out-of-city queue, words kept")
+        << 0 << "in[1:7:W 2:8:X 3:9:L 4:6:W] out[2:9:L 5:6:W] drv[6:R 7:R 8:S 9:L]"
+        << QStringList{"layout 0 1 => in[] out[2:9:L 5:6:W 6:7:W 7:8:X] drv[6:R 7:R 8:S 9:L]",
+                       "layout 1 1 => in[] out[2:9:L 5:6:W 6:7:W 7:8:X] drv[6:R 7:R 8:S 9:L]"};
+
+    QTest::newRow("to two parts: one in-city row per driver, in out-of-city order")
+        << 1 << "out[1:7:X 2:8:W 3:7:X 4:9:L] drv[7:S 8:R 9:L]"
+        << QStringList{"layout 1 0 => in[1:7:X 2:8:W 3:9:L] out[1:7:X 2:8:W 3:7:X 4:9:L] drv[7:S 8:R 9:L]",
+                       "layout 0 0 => in[1:7:X 2:8:W 3:9:L] out[1:7:X 2:8:W 3:7:X 4:9:L] drv[7:S 8:R 9:L]"};
 
     QTest::newRow("entered again: one in-city row, extra out-of-city row on yes")
         << 0 << "in[1:7:W] out[1:7:W] drv[7:R]"

@@ -5,6 +5,7 @@
 
 #include "data/database.h"
 #include "data/settings_record.h"
+#include "drivers/turn_queues.h"
 #include "services/settings_store.h"
 #include "shell/program_state.h"
 
@@ -121,6 +122,28 @@ class SettingsStoreTest : public QObject {
     QCOMPARE(form.focus_color, kColorYellow);
     QCOMPARE(form.form_color, kColorInfoBk);
     QCOMPARE(form.printout, 0);
+  }
+
+  // Switching the queue layout carries the turns in the same save: no in-city row is left where
+  // nothing reads it, and no driver is left without a row of the queue the layout uses.
+  void layoutSwitchCarriesTurns() {
+    Fixture f;
+    SettingsForm form = FilledForm();
+    form.queue_layout = 0;
+    QVERIFY(SaveSettingsForm(f.db, f.state, form));
+    f.db.Run(QStringLiteral("Insert Into InputC (R, Nobat, Code, NF, Vazeat, Sh) Values (1, '1', '7', 'N7', 'x', 'r')"));
+    form.queue_layout = 1;
+    QVERIFY(SaveSettingsForm(f.db, f.state, form));
+    QCOMPARE(f.state.queue_layout, 1);
+    QCOMPARE(f.db.Scalar(QStringLiteral("SELECT COUNT(*) FROM InputC")).toInt(), 0);
+    QCOMPARE(f.db.Scalar(QStringLiteral("SELECT Code || '/' || Vazeat FROM OutPutC")).toString(), QStringLiteral("7/x"));
+    form.queue_layout = 0;
+    QVERIFY(SaveSettingsForm(f.db, f.state, form));
+    QCOMPARE(f.db.Scalar(QStringLiteral("SELECT Code || '/' || Vazeat FROM InputC")).toString(), QStringLiteral("7/x"));
+    // Saving the same layout again adds nothing.
+    QVERIFY(SaveSettingsForm(f.db, f.state, form));
+    QCOMPARE(f.db.Scalar(QStringLiteral("SELECT COUNT(*) FROM InputC")).toInt(), 1);
+    QCOMPARE(f.db.Scalar(QStringLiteral("SELECT COUNT(*) FROM OutPutC")).toInt(), 1);
   }
 };
 
