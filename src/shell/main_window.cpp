@@ -112,6 +112,10 @@ void MainWindow::BuildLayout() {
   top->addStretch();
   top->addWidget(user_indicator_);
   top->addStretch();
+  caller_id_indicator_ = new QLabel(this);
+  caller_id_indicator_->setObjectName(QStringLiteral("CallerIdIndicator"));
+  caller_id_indicator_->setStyleSheet(QStringLiteral("QLabel{background:#303030;color:white;padding:4px 10px;border-radius:6px;}"));
+  top->addWidget(caller_id_indicator_);
   root->addLayout(top);
 
   auto* groups = new QGridLayout;
@@ -158,6 +162,10 @@ void MainWindow::BuildLayout() {
 }
 
 void MainWindow::SetUserIndicator(const QString& text) { user_indicator_->setText(text); }
+
+void MainWindow::SetCallerIdIndicator(const QString& text) { caller_id_indicator_->setText(text); }
+
+QString MainWindow::CallerIdIndicatorText() const { return caller_id_indicator_->text(); }
 
 QString MainWindow::WindowFor(const ButtonDef& def) const {
   if (QString::fromLatin1(def.object_name) == QLatin1String("sSpeedButton14")) {
