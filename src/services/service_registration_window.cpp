@@ -202,6 +202,9 @@ void ServiceRegistrationWindow::InstallKeys() {
   keys_->OnEnter(by_hand_, [this] {
     by_hand_->setChecked(true);
     ClearCustomerBoxes();
+    // A customer typed by hand is not the one picked before: his services must not be stored
+    // under that customer's code. From a call the code stays the caller's (or the one reserved).
+    customer_code_ = opening_.mode == RegistrationMode::kServiceFromCall && opening_.call ? opening_.call->customer_code : 0;
     name_->setFocus();
   });
   keys_->OnEnter(name_, to(family_));
@@ -304,8 +307,11 @@ void ServiceRegistrationWindow::PickDestination() {
   total_->setText(price);
   // The fixed percent of the settings; the ten-percent rule applies when the price is confirmed.
   const QString percent = ReadSettingText(ctx_.db, QStringLiteral("2")).trimmed();
-  const std::optional<QString> amount = ReadWholeNumber(percent) ? CommissionAmount(price, percent) : std::nullopt;
+  const std::optional<QString> amount = IsStorableCommissionPercent(percent) ? CommissionAmount(price, percent) : std::nullopt;
   if (!amount) {
+    // The commission of the earlier price does not belong to this one.
+    percent_->clear();
+    commission_->clear();
     ctx_.prompter.Inform(rw::kMsgSetCommissionPercent);
   } else {
     percent_->setText(percent);
@@ -543,6 +549,7 @@ void ServiceRegistrationWindow::SaveClicked() {
     case SaveStatus::kFailed:
       // Rolled back; the window keeps its contents so the operator can save again.
       qWarning() << "service save failed:" << result.error;
+      ctx_.prompter.Inform(rw::kMsgSaveFailed, PromptIcon::kError);
       return;
     default:
       ctx_.prompter.Inform(result.message);
