@@ -1,0 +1,40 @@
+#include "ui/theme_icons.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QStandardPaths>
+
+namespace cabdesk {
+
+QStringList IconThemeFolders() {
+  QStringList folders = QIcon::themeSearchPaths();
+  folders += QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                       QStandardPaths::LocateDirectory);
+  folders.removeDuplicates();
+  return folders;
+}
+
+QIcon ThemeIcon(const QString& name, const QIcon& fallback, int size, const QStringList& folders) {
+  static const char* const kCategories[] = {"actions", "status",   "places",  "apps",  "devices",
+                                            "mimetypes", "emblems", "applets", "emotes"};
+  for (const QString& folder : folders) {
+    const QDir theme(folder + QLatin1Char('/') + QLatin1String(kIconTheme));
+    if (!theme.exists()) continue;
+    for (const char* category : kCategories) {
+      for (const char* extension : {".svg", ".png"}) {
+        const QString path = theme.filePath(QStringLiteral("%1/%2/%3%4")
+                                                .arg(QLatin1String(category))
+                                                .arg(kIconDesignSize)
+                                                .arg(name, QLatin1String(extension)));
+        if (!QFileInfo::exists(path)) continue;
+        QIcon icon(path);
+        // Without SVG support the file is found but cannot be drawn.
+        if (!icon.pixmap(size, size).isNull()) return icon;
+      }
+    }
+  }
+  return fallback;
+}
+
+}  // namespace cabdesk
