@@ -15,6 +15,19 @@ QStringList IconThemeFolders() {
   return folders;
 }
 
+namespace {
+
+// The fallback drawn at the same size as the theme's pictures: its best picture up to `size`,
+// scaled to it.
+QIcon AtSize(const QIcon& icon, int size) {
+  QPixmap picture = icon.pixmap(size, size);
+  if (picture.isNull() || (picture.width() == size && picture.height() == size)) return icon;
+  picture = picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  return QIcon(picture);
+}
+
+}  // namespace
+
 QIcon ThemeIcon(const QString& name, const QIcon& fallback, int size, const QStringList& folders) {
   static const char* const kCategories[] = {"actions", "status",   "places",  "apps",  "devices",
                                             "mimetypes", "emblems", "applets", "emotes"};
@@ -34,7 +47,7 @@ QIcon ThemeIcon(const QString& name, const QIcon& fallback, int size, const QStr
       }
     }
   }
-  return fallback;
+  return AtSize(fallback, size);
 }
 
 }  // namespace cabdesk

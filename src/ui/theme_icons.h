@@ -17,7 +17,7 @@ inline constexpr int kIconDesignSize = 22;  // every picture from the theme's 22
 QStringList IconThemeFolders();
 
 // The theme's picture `name` (looked up in the 22-pixel set of every category, .svg or .png),
-// when it can be drawn at `size` pixels; otherwise `fallback`.
+// when it can be drawn at `size` pixels; otherwise `fallback`, scaled to `size` pixels.
 QIcon ThemeIcon(const QString& name, const QIcon& fallback, int size,
                 const QStringList& folders = IconThemeFolders());
 

@@ -142,6 +142,7 @@ class ShellWindowTest : public QObject {
     for (QToolButton* b : buttons) {
       QCOMPARE(b->iconSize(), QSize(2 * kIconDesignSize, 2 * kIconDesignSize));
       QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
+      QCOMPARE(b->icon().pixmap(b->iconSize()).size(), b->iconSize());
     }
     main.SetCallerIdIndicator(QStringLiteral("x"));
     QCOMPARE(Find<QLabel>(&main, "CallerIdIndicator")->text(), QStringLiteral("x"));
@@ -170,6 +171,8 @@ class ShellWindowTest : public QObject {
     QCOMPARE(colour(ThemeIcon(QStringLiteral("configure"), fallback, 44, folders)), QColor(Qt::blue));
     QCOMPARE(colour(ThemeIcon(QStringLiteral("broken"), fallback, 44, folders)), QColor(Qt::blue));
     QCOMPARE(colour(ThemeIcon(QStringLiteral("missing"), fallback, 44, folders)), QColor(Qt::blue));
+    // The fallback is drawn at the same size as the theme's pictures.
+    QCOMPARE(ThemeIcon(QStringLiteral("missing"), fallback, 44, folders).pixmap(44, 44).size(), QSize(44, 44));
   }
 
   void queueButtonOpensWindowOfLayout_data() {
