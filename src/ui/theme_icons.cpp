@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 #include <QPixmap>
 #include <QStandardPaths>
 
@@ -23,7 +24,13 @@ QIcon AtSize(const QIcon& icon, int size) {
   QPixmap picture = icon.pixmap(size, size);
   if (picture.isNull() || (picture.width() == size && picture.height() == size)) return icon;
   picture = picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  return QIcon(picture);
+  // A picture that is not square is centred on a clear square of the size.
+  QPixmap square(size, size);
+  square.fill(Qt::transparent);
+  QPainter painter(&square);
+  painter.drawPixmap((size - picture.width()) / 2, (size - picture.height()) / 2, picture);
+  painter.end();
+  return QIcon(square);
 }
 
 }  // namespace
