@@ -47,6 +47,14 @@ ServiceRegistrationWindow::ServiceRegistrationWindow(AppContext& ctx, ServiceLin
   connect(destination_button_, &QToolButton::clicked, this, [this] { OpenSideWindow(SideWindow::kDestinations); });
   connect(driver_name_button_, &QToolButton::clicked, this, [this] { OpenSideWindow(SideWindow::kTurnQueues); });
   connect(driver_code_button_, &QToolButton::clicked, this, [this] { OpenSideWindow(SideWindow::kDriverList); });
+  // A customer typed by hand (by Enter or by the mouse) is not the one picked before: his
+  // services must not be stored under that customer's code. From a call the code stays the
+  // caller's (or the one reserved for him).
+  connect(by_hand_, &QRadioButton::toggled, this, [this](bool on) {
+    if (!on) return;
+    customer_code_ =
+        opening_.mode == RegistrationMode::kServiceFromCall && opening_.call ? opening_.call->customer_code : 0;
+  });
   connect(delay_type_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (const auto type = DelayTypeFromIndex(index)) ApplyDelayEffect(SelectDelayType(ctx_.db, *type));
   });
@@ -202,9 +210,6 @@ void ServiceRegistrationWindow::InstallKeys() {
   keys_->OnEnter(by_hand_, [this] {
     by_hand_->setChecked(true);
     ClearCustomerBoxes();
-    // A customer typed by hand is not the one picked before: his services must not be stored
-    // under that customer's code. From a call the code stays the caller's (or the one reserved).
-    customer_code_ = opening_.mode == RegistrationMode::kServiceFromCall && opening_.call ? opening_.call->customer_code : 0;
     name_->setFocus();
   });
   keys_->OnEnter(name_, to(family_));

@@ -308,6 +308,7 @@ class ServiceRegistrationWindowTest : public QObject {
     QTest::addColumn<bool>("pick_first");
     QTest::newRow("picked, then typed by hand") << true;
     QTest::newRow("typed by hand only") << false;
+    QTest::newRow("picked, then by hand with the mouse") << true;
   }
   void HandTypedCustomerDropsThePickedCode() {
     QFETCH(bool, pick_first);
@@ -318,8 +319,14 @@ class ServiceRegistrationWindowTest : public QObject {
       QCOMPARE(w->CurrentCustomerCode(), 12);
     }
     QRadioButton* by_hand = Find<QRadioButton>(w.get(), "RadioButton2");
-    Focus(by_hand);
-    Enter(by_hand);
+    if (QString(QTest::currentDataTag()).contains(QStringLiteral("mouse"))) {
+      QTest::mouseClick(by_hand, Qt::LeftButton);
+      QVERIFY(by_hand->isChecked());
+      for (const char* box : {"Edit2", "Edit5"}) Edit(w.get(), box)->clear();
+    } else {
+      Focus(by_hand);
+      Enter(by_hand);
+    }
     QTest::keyClicks(Edit(w.get(), "Edit2"), QStringLiteral("Mina"));
     QTest::keyClicks(Edit(w.get(), "Edit5"), QStringLiteral("Sadeghi"));
     Find<QPlainTextEdit>(w.get(), "Memo1")->setPlainText(QStringLiteral("Street 9"));
