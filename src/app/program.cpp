@@ -128,6 +128,7 @@ int RunProgram(QApplication& app) {
   main_window.RefreshButtons();
   CallIntake intake(ctx);
   main_window.SetPollHandler([&intake, &main_window] { intake.Poll(&main_window); });
+  intake.SetStateHandler([&main_window](CallerIdState s) { main_window.SetCallerIdIndicator(CallerIdStateText(s)); });
   auto quit = [&app](int code) { app.exit(code); };
   login.SetQuitHandler([quit] { quit(0); });
   main_window.SetQuitHandler(quit);

@@ -98,7 +98,24 @@ CallIntake::CallIntake(AppContext& ctx) : ctx_(ctx), ringer_(MakeSystemRinger())
 
 CallIntake::~CallIntake() = default;
 
+QString CallerIdStateText(CallerIdState state) {
+  switch (state) {
+    case CallerIdState::kConnected:
+      return calls_words::kCallerIdConnected;
+    case CallerIdState::kWaiting:
+      return calls_words::kCallerIdWaiting;
+    case CallerIdState::kNone:
+      break;
+  }
+  return calls_words::kCallerIdNone;
+}
+
 void CallIntake::Poll(QWidget* main_window) {
+  const CallerIdState state = device_ ? device_->State() : CallerIdState::kNone;
+  if (state != last_state_) {
+    last_state_ = state;
+    if (on_state_) on_state_(state);
+  }
   if (!device_) return;
   const int answer = device_->GetNewAnswer();
   if (answer == kAnswerCall) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "calls/call_archive_window.h"
 #include "calls/call_list.h"
@@ -25,6 +27,8 @@ class CallIntake {
   void SetDevice(std::unique_ptr<CallerIdDevice> device) { device_ = std::move(device); }
   CallerIdDevice* Device() const { return device_.get(); }
   void SetRinger(std::unique_ptr<Ringer> ringer) { ringer_ = std::move(ringer); }
+  // Told the source's state at the first poll and whenever it changes (for the main window).
+  void SetStateHandler(std::function<void(CallerIdState)> handler) { on_state_ = std::move(handler); }
 
   // PollCallerId: one question to the device. A call is logged, the open call list refreshed,
   // and the call list ("TForm51") opened, right after this tick, unless it is on screen already
@@ -40,8 +44,13 @@ class CallIntake {
   std::unique_ptr<CallerIdDevice> device_;
   std::unique_ptr<Ringer> ringer_;
   bool opening_list_ = false;
+  std::function<void(CallerIdState)> on_state_;
+  std::optional<CallerIdState> last_state_;
   QObject guard_;  // drops a pending opening of the list when the intake goes away
 };
+
+// What the main window shows for a source state.
+QString CallerIdStateText(CallerIdState state);
 
 // Tones on the default audio output (Qt Multimedia when built with it), silent without one.
 std::unique_ptr<Ringer> MakeSystemRinger();

@@ -70,6 +70,11 @@ bool DeleteAllCalls(Database& db, const QString& work_date) {
   }
 }
 
+bool MayRegisterFromCalls(const ProgramState& state) {
+  const bool signed_in = state.current_user_type == 0 || state.current_user_type == 1;
+  return signed_in && state.permissions.Get(Permission::kDailyServices) == std::optional<bool>(true);
+}
+
 QString NextCustomerCodeText(const Database& db) {
   const QVariant last = db.Scalar(QStringLiteral("select Code from Customer order by R desc, rowid desc limit 1"));
   if (!last.isValid()) return QStringLiteral("1");

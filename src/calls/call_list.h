@@ -32,6 +32,10 @@ bool DeleteOneCall(Database& db, const QString& work_date, int r, int line);
 bool DeleteAllCalls(Database& db, const QString& work_date);
 
 
+// The call list's two registration actions need a signed-in user whose permission position 1
+// (daily services) is "1"; before anyone signs in, or with that position unset, they stay off.
+bool MayRegisterFromCalls(const ProgramState& state);
+
 // The code a new customer would get: the Code of the last customer in the order of R, plus 1;
 // 1 when there is no customer.
 QString NextCustomerCodeText(const Database& db);

@@ -113,15 +113,21 @@ void CallListWindow::showEvent(QShowEvent* event) {
 
 void CallListWindow::Activate() {
   CloseCustomerList();
+  UpdateActions();
+  ShowTodayCalls();
+  grid_->setFocus();
+}
+
+void CallListWindow::UpdateActions() {
   // Deleting is for administrators only; before anyone has signed in nobody is one.
   const bool admin = ctx_.state.current_user_type == 1;
   delete_->setEnabled(admin);
   delete_all_->setEnabled(admin);
   delete_action_->setEnabled(admin);
   delete_all_action_->setEnabled(admin);
-  // Registration: permission position 1 (denied only by an explicit "2") and a registration
-  // window to open.
-  const bool allowed = ctx_.state.permissions.Get(Permission::kDailyServices) != std::optional<bool>(false);
+  // Registration: a signed-in user allowed the daily services (permission position 1), and a
+  // registration window to open.
+  const bool allowed = MayRegisterFromCalls(ctx_.state);
   const bool can_detail = allowed && services_ && ctx_.windows.Has(QStringLiteral("TForm15"));
   // Quick registration opens only from a call, through the service windows it was given.
   const bool can_quick = allowed && services_;
@@ -129,19 +135,29 @@ void CallListWindow::Activate() {
   detailed_action_->setEnabled(can_detail);
   quick_->setEnabled(can_quick);
   quick_action_->setEnabled(can_quick);
-  ShowTodayCalls();
-  grid_->setFocus();
 }
 
 void CallListWindow::ShowTodayCalls() {
   const int row = grid_->currentIndex().row();
+  // The operator's call stays selected when a new call arrives on top of the list.
+  const std::optional<CallRow> selected = SelectedCall();
   try {
     LoadCallGrid(grid_, model_, ctx_.db, TodayCallsSql(), {{QStringLiteral(":P1"), ctx_.state.work_date}},
                  {w::kColumnLine, w::kColumnDate, w::kColumnTime, w::kColumnTel, w::kColumnName, w::kColumnFamily});
   } catch (const DbError&) {
   }
-  SelectRow(row);
+  SelectRow(selected ? RowOfCall(selected->r, selected->line).value_or(row) : row);
+  // Someone may have signed in since the list opened.
+  UpdateActions();
   ShowAddress();
+}
+
+std::optional<int> CallListWindow::RowOfCall(int r, int line) const {
+  for (int i = 0; i < model_->rowCount(); ++i) {
+    const QSqlRecord rec = model_->record(i);
+    if (rec.value(QStringLiteral("R")).toInt() == r && rec.value(QStringLiteral("Line")).toInt() == line) return i;
+  }
+  return std::nullopt;
 }
 
 void CallListWindow::SelectRow(int row) {

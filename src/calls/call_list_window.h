@@ -38,6 +38,10 @@ class CallListWindow : public QDialog {
 
  private:
   void Activate();
+  // Enables the registration and deletion actions for the signed-in user.
+  void UpdateActions();
+  // The row showing the call (R, Line), if it is still listed.
+  std::optional<int> RowOfCall(int r, int line) const;
   void ShowAddress();
   void SelectRow(int row);
 

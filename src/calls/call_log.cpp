@@ -43,10 +43,14 @@ QString TrimCallerNumber(const QString& buffer) {
   return buffer.mid(begin, end - begin);
 }
 
-QString ShortNumber8(const QString& number) { return number.right(8); }
+QString CallerDigits(const QString& number) {
+  return number.startsWith(QLatin1Char('+')) ? number.mid(1) : number;
+}
+
+QString ShortNumber8(const QString& number) { return CallerDigits(number).right(8); }
 
 QString ShortNumber10(const QString& number, bool zero_marker) {
-  const QString s = number.right(10);
+  const QString s = CallerDigits(number).right(10);
   return (zero_marker && s.size() == 10) ? QLatin1Char('0') + s : s;
 }
 

@@ -31,9 +31,11 @@ inline constexpr int kBeepMs = 100;
 // The number as a device delivered it, without blanks and control characters (zero bytes
 // included) at either end.
 QString TrimCallerNumber(const QString& buffer);
-// The last 8 characters (the whole number when shorter).
+// The number without the '+' an international number starts with ("+98912..." -> "98912...").
+QString CallerDigits(const QString& number);
+// The last 8 digits (the whole number when shorter).
 QString ShortNumber8(const QString& number);
-// The last 10 characters (the whole number when shorter), with "0" in front when
+// The last 10 digits (the whole number when shorter), with "0" in front when
 // `zero_marker` is set and the short number has exactly 10 characters.
 QString ShortNumber10(const QString& number, bool zero_marker);
 // True when the marker file "zero" exists in the program's data folder.

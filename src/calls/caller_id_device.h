@@ -17,9 +17,18 @@ enum CallerIdAnswer : int {
   kAnswerDisconnected = 10,
 };
 
+// Whether the source can deliver calls now: shown on the main window.
+enum class CallerIdState {
+  kNone,       // no caller-ID source is configured
+  kWaiting,    // the source is not (or no longer) reachable and is looked for again
+  kConnected,  // the source is up: calls arrive
+};
+
 class CallerIdDevice {
  public:
   virtual ~CallerIdDevice() = default;
+  // The source's state; a device without a connection of its own is always up.
+  virtual CallerIdState State() const { return CallerIdState::kConnected; }
   // 0 nothing new, 2 a call can be fetched, 10 a device was disconnected; any other value is
   // ignored by the poll.
   virtual int GetNewAnswer() = 0;
@@ -53,6 +62,7 @@ class QueuedCallerIdDevice : public CallerIdDevice {
 // No device at all ("none"): never reports anything.
 class NoCallerIdDevice : public CallerIdDevice {
  public:
+  CallerIdState State() const override { return CallerIdState::kNone; }
   int GetNewAnswer() override { return kAnswerNothing; }
   void GetCallerID(int* device, int* line, QString* number) override {}
   void GetDeviceDisConnect(int* device) override {}

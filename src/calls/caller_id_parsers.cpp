@@ -40,7 +40,10 @@ std::optional<QString> NormalizeDeliveredNumber(const QString& raw) {
   if (kWithheld.contains(text.toUpper())) return QString();
   static const QRegularExpression kSeparators(QStringLiteral("[ \\-.()]"));
   text.remove(kSeparators);
-  if (!IsAllDigits(text)) return std::nullopt;
+  // An international number ("+989121234567", as NCID, VoIP lines and many modems report it)
+  // keeps its '+': the digits are stored as the line reported them.
+  const QString digits = text.startsWith(QLatin1Char('+')) ? text.mid(1) : text;
+  if (!IsAllDigits(digits)) return std::nullopt;
   return text;
 }
 

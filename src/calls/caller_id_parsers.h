@@ -25,7 +25,7 @@ class LineSplitter {
 };
 
 // The calling number as delivered, made ready for logging: ASCII digits, with blanks, '-', '.',
-// and brackets removed. A withheld or unavailable number ("P", "O", "PRIVATE", "OUT-OF-AREA" ...)
+// and brackets removed; a leading '+' of an international number is kept ("+989121234567"). A withheld or unavailable number ("P", "O", "PRIVATE", "OUT-OF-AREA" ...)
 // gives an empty number: the call is real, its number unknown. Anything else that is not a
 // number (letters, noise, an empty field) gives std::nullopt: no call.
 std::optional<QString> NormalizeDeliveredNumber(const QString& raw);

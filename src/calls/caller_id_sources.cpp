@@ -69,9 +69,13 @@ void SerialCallerIdSource::TryOpen() {
   if (port_.isOpen()) return;
   if (!port_.open(QIODevice::ReadWrite)) {
     port_.clearError();
+    // A modem that never comes up is said once, like one that goes away.
+    if (!reported_down_) PushDisconnect(kDeviceNumber);
+    reported_down_ = true;
     retry_.start();
     return;
   }
+  reported_down_ = false;
   // A pseudo terminal or a USB modem may refuse some line settings; the modem speaks anyway.
   port_.setBaudRate(baud_);
   port_.setDataBits(QSerialPort::Data8);
@@ -120,6 +124,7 @@ void SerialCallerIdSource::OnError(QSerialPort::SerialPortError error) {
   lines_.Clear();
   init_ = kIdle;
   PushDisconnect(kDeviceNumber);
+  reported_down_ = true;
   retry_.start();
 }
 
@@ -151,10 +156,13 @@ void NcidCallerIdSource::Connect() {
 void NcidCallerIdSource::OnStateChanged(QAbstractSocket::SocketState state) {
   if (state == QAbstractSocket::ConnectedState) {
     was_connected_ = true;
+    reported_down_ = false;
     lines_.Clear();
   } else if (state == QAbstractSocket::UnconnectedState) {
     lines_.Clear();
-    if (was_connected_) PushDisconnect(kDeviceNumber);
+    // A drop, or a server not reached at all: said once, not at every retry.
+    if (was_connected_ || !reported_down_) PushDisconnect(kDeviceNumber);
+    reported_down_ = true;
     was_connected_ = false;
     retry_.start();
   }
@@ -170,11 +178,11 @@ LocalCallerIdSource::LocalCallerIdSource(const QString& server_name) {
   // nobody and is replaced.
   QLocalSocket probe;
   probe.connectToServer(server_name);
-  if (probe.waitForConnected(200)) return;
-  if (!server_.listen(server_name)) {
+  if (!probe.waitForConnected(200) && !server_.listen(server_name)) {
     QLocalServer::removeServer(server_name);
     server_.listen(server_name);
   }
+  if (!server_.isListening()) PushDisconnect(kDeviceNumber);
 }
 
 void LocalCallerIdSource::OnNewConnection() {

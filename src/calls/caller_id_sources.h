@@ -38,12 +38,14 @@ std::unique_ptr<CallerIdDevice> MakeCallerIdDevice(const CallerIdSettings& setti
 
 // A caller-ID modem on a serial port. Every time the port opens it sends "AT+VCID=1" and, when
 // the modem answers ERROR, "AT#CID=1". "NMBR = ..." lines become calls on line `line`. A port
-// that goes away is reported once as device 1 disconnected and looked for again every retry_ms.
+// that does not open at start-up, or goes away later, is reported once as device 1 disconnected
+// and looked for again every retry_ms; it is reported again only after it has been open.
 class SerialCallerIdSource : public QObject, public QueuedCallerIdDevice {
  public:
   SerialCallerIdSource(const QString& port_name, int baud, int line = 1, int retry_ms = 2000);
   ~SerialCallerIdSource() override;
   bool IsOpen() const { return port_.isOpen(); }
+  CallerIdState State() const override { return IsOpen() ? CallerIdState::kConnected : CallerIdState::kWaiting; }
 
  private:
   void TryOpen();
@@ -57,16 +59,18 @@ class SerialCallerIdSource : public QObject, public QueuedCallerIdDevice {
   int baud_;
   int line_;
   enum { kIdle, kWaitFirstInit, kWaitSecondInit } init_ = kIdle;
+  bool reported_down_ = false;  // the operator has been told the port is not open
 };
 
 // A client of an NCID server: "CID:" lines become calls on the line their LINE label names.
-// A dropped connection is reported once as device 1 disconnected; the client connects again
-// every retry_ms until the server answers.
+// A server never reached at start-up, or a dropped connection, is reported once as device 1
+// disconnected; the client connects again every retry_ms until the server answers.
 class NcidCallerIdSource : public QObject, public QueuedCallerIdDevice {
  public:
   NcidCallerIdSource(const QString& host, quint16 port, int retry_ms = 2000);
   ~NcidCallerIdSource() override;
   bool IsConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+  CallerIdState State() const override { return IsConnected() ? CallerIdState::kConnected : CallerIdState::kWaiting; }
 
  private:
   void Connect();
@@ -78,17 +82,20 @@ class NcidCallerIdSource : public QObject, public QueuedCallerIdDevice {
   QTimer retry_;
   LineSplitter lines_;
   bool was_connected_ = false;
+  bool reported_down_ = false;  // the operator has been told the server is not reached
 };
 
 // The local test source: the cabdesk-ring command connects to a local socket only the same
 // user can open and sends one command per line:
 //   CALL <line> <number>      a call ("P" for a withheld number)
 //   DISCONNECT <device>       a disconnected device
-// Each line is answered "OK" or "ERROR".
+// Each line is answered "OK" or "ERROR". A name it cannot listen on (another copy of the program
+// holds it) is reported once as device 1 disconnected.
 class LocalCallerIdSource : public QObject, public QueuedCallerIdDevice {
  public:
   explicit LocalCallerIdSource(const QString& server_name);
   bool IsListening() const { return server_.isListening(); }
+  CallerIdState State() const override { return IsListening() ? CallerIdState::kConnected : CallerIdState::kWaiting; }
   QString ErrorText() const { return server_.errorString(); }
 
  private:

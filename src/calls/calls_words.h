@@ -13,6 +13,11 @@ CABDESK_WORD(kUnknownCaller, "ناشناس");
 CABDESK_WORD(kDeviceNumberPrefix, "دستگاه شماره ");
 CABDESK_WORD(kDeviceDisconnectedSuffix, " قطع دستگاه از پورت USB");
 
+// The caller-ID source's state on the main window
+CABDESK_WORD(kCallerIdConnected, "نمايشگر شماره: وصل");
+CABDESK_WORD(kCallerIdWaiting, "نمايشگر شماره: در انتظار اتصال");
+CABDESK_WORD(kCallerIdNone, "نمايشگر شماره: ندارد");
+
 // Call list
 CABDESK_WORD(kCallListCaption, "ليست تماسها");
 CABDESK_WORD(kColumnLine, "خط");

@@ -93,5 +93,7 @@ using words::accounts::kColCommissionState;
 // (the list was out of date) and when a save could not be written.
 CABDESK_WORD(kMsgNoOpenService, "اين راننده سرويس باز ندارد");
 CABDESK_WORD(kMsgSaveFailed, "ثبت اطلاعات انجام نشد");
+// Said when the commission percent of the settings cannot be applied to a picked destination.
+CABDESK_WORD(kMsgSetCommissionPercent, "لطفا درصد كمسيون را تنظيم نماييد");
 
 }  // namespace cabdesk::words::ending

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <limits>
 
+#include "accounts/money.h"
 #include "data/database.h"
 #include "data/text_forms.h"
 
@@ -220,6 +221,16 @@ std::optional<QString> CommissionAmount(const QString& total, const QString& per
   const unsigned __int128 hundredths = static_cast<unsigned __int128>(*t) * static_cast<unsigned __int128>(*p);
   if (hundredths > static_cast<unsigned __int128>(std::numeric_limits<qint64>::max())) return std::nullopt;
   return HundredthsText(static_cast<qint64>(hundredths));
+}
+
+bool IsStorableCommissionPercent(const QString& text) {
+  const std::optional<qint64> percent = ReadWholeNumber(text);
+  return percent && *percent <= 100;
+}
+
+bool IsStorableCommissionAmount(const QString& text) {
+  const std::optional<qint64> hundredths = StoredHundredths(QVariant(text.trimmed()));
+  return hundredths && *hundredths >= 0;
 }
 
 RecomputeResult RecomputePrice(const PriceBoxes& boxes, const PricingSettings& settings, PercentSource source,

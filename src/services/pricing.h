@@ -111,6 +111,15 @@ std::optional<QString> GatedCommissionPercent(const QString& total, const Pricin
 // Total × percent ÷ 100 with its fraction ("246.9"); std::nullopt when either cannot be read.
 std::optional<QString> CommissionAmount(const QString& total, const QString& percent);
 
+// ---- what may be stored ------------------------------------------------------------------
+
+// A commission percent (`DKomo`) that may be stored: a whole number from 0 to 100.
+bool IsStorableCommissionPercent(const QString& text);
+// A commission amount (`Komo`) that may be stored: what the driver balance reads (a whole number
+// or one with a fraction of one or two digits, Persian or ASCII digits), not negative and within
+// the stored range, so that no saved service can make a later balance of its driver fail.
+bool IsStorableCommissionAmount(const QString& text);
+
 // ---- the full recomputation ----------------------------------------------------------------
 
 struct PriceBoxes {

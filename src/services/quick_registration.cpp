@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <exception>
 
+#include "accounts/commissions.h"
 #include "calendar/jalali.h"
 #include "data/database.h"
 #include "data/settings_record.h"
@@ -44,11 +45,9 @@ QuickCheck CheckQuickDriver(const Database& db, const QString& driver_code, cons
   if (driver_name.trimmed().isEmpty()) return QuickCheck::kNoDriver;
   const std::optional<long long> threshold = ReadSettingInt(db, QStringLiteral("15"));
   if (!threshold) return QuickCheck::kOk;
-  const QVariant komo = db.Scalar(QStringLiteral("Select Komo From R_AS Where Code=:P1 ORDER BY R"),
-                                  {{P(1), driver_code.trimmed()}});
-  // `Komo` may carry a fraction; its whole part is compared.
-  const long long owed = static_cast<long long>(komo.toDouble());
-  return owed >= *threshold ? QuickCheck::kDriverInDebt : QuickCheck::kOk;
+  // Only a debt the driver owes counts ("دريافت از راننده"), as for the queue picker and the
+  // commissions list: a driver the agency owes money is not in debt.
+  return DriverCommissionDue(db, driver_code.trimmed(), *threshold) ? QuickCheck::kDriverInDebt : QuickCheck::kOk;
 }
 
 QString QuickCheckMessage(QuickCheck check) {
@@ -98,7 +97,8 @@ SaveResult QuickRegisterService(Database& db, const QuickInput& input, const Ser
     row.insert(row.end(), {
         {QStringLiteral("DTO"), GregorianDateText(now.date())},
         {QStringLiteral("TMO"), ShortTimeText(now.time())},
-        {QStringLiteral("R"), call.next_service_number},
+        // The day's number at the moment of the save, not when the call list was opened.
+        {QStringLiteral("R"), NextServiceNumber(db, input.work_date)},
         {QStringLiteral("Timeo"), time},
         {QStringLiteral("TimeI"), QStringLiteral("0")},
         {QStringLiteral("TarekhI"), QStringLiteral("0")},
@@ -152,6 +152,7 @@ SaveResult QuickRegisterService(Database& db, const QuickInput& input, const Ser
     result.row_number = rr;
   } catch (const std::exception& e) {
     result.status = SaveStatus::kFailed;
+    result.message = reg_words::kMsgSaveFailed;
     result.error = QString::fromStdString(e.what());
   }
   return result;

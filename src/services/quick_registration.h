@@ -20,7 +20,7 @@ struct QuickCall {
   QString caller_family;  // CallerFamily
   QString telephone;      // `TelT`
   QString address;        // `AddT`
-  int next_service_number = 1;  // NextServiceNumber
+  int next_service_number = 1;  // NextServiceNumber when the list opened; the save takes the day's next
   QueueKind queue_kind = QueueKind::kInCity;  // ServiceQueueKind
   QString picked_source;  // PickedSource, PickedTarget, PickedPrice: empty when no destination was chosen
   QString picked_target;
@@ -40,8 +40,9 @@ struct QuickCommission {
 QuickCommission QuickCommissionOf(const Database& db, const QString& picked_price);
 
 enum class QuickCheck { kOk, kNoDriver, kDriverInDebt };
-// Refusals before the question: no proposed driver, or a driver whose `Komo` (as a whole number)
-// is not below the debt threshold, settings field "15" (`Malek` is not consulted).
+// Refusals before the question: no proposed driver, or a driver in debt to the agency: `Malek`
+// "دريافت از راننده" and `Komo` at or above the debt threshold, settings field "15". A driver the
+// agency owes money is not refused, however large the amount.
 QuickCheck CheckQuickDriver(const Database& db, const QString& driver_code, const QString& driver_name);
 QString QuickCheckMessage(QuickCheck check);
 

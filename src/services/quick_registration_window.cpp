@@ -184,6 +184,7 @@ void QuickRegistrationWindow::SaveClicked() {
   }
   if (result.status == SaveStatus::kFailed) {
     qWarning() << "quick registration failed:" << result.error;
+    ctx_.prompter.Inform(rw::kMsgSaveFailed, PromptIcon::kError);
     return;
   }
   ctx_.prompter.Inform(result.message);

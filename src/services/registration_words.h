@@ -71,6 +71,8 @@ CABDESK_WORD(kMsgOrdinaryUserCannotCorrect, "کاربر عادي نميتوان�
 CABDESK_WORD(kMsgSettledCannotCorrect, "تسويه حساب انجام شده و قابل اصلاح نميباشد");
 CABDESK_WORD(kAskCancel, "آيا از ادامه عمليات منصرف شده ايد");
 CABDESK_WORD(kMsgSetCommissionPercent, "لطفا درصد كمسيون را تنظيم نماييد");
+// Said when a save could not be written (everything rolled back), as the end of service says it.
+CABDESK_WORD(kMsgSaveFailed, "ثبت اطلاعات انجام نشد");
 
 // The service slip
 CABDESK_WORD(kSlipDepartureDate, "تاريخ خروج");

@@ -17,15 +17,6 @@ namespace {
 
 QString Trimmed(const QSqlQuery& q, const char* column) { return q.value(QString::fromLatin1(column)).toString().trimmed(); }
 
-// A commission amount: a whole number with at most two fraction digits ("246.9").
-bool IsAmountWithFraction(const QString& text) {
-  const QString t = ToAsciiDigits(text.trimmed());
-  const int dot = t.indexOf(QLatin1Char('.'));
-  if (dot < 0) return ReadWholeNumber(t).has_value();
-  const QString fraction = t.mid(dot + 1);
-  return ReadWholeNumber(t.left(dot)).has_value() && fraction.size() <= 2 && IsAllDigits(fraction);
-}
-
 }  // namespace
 
 EndGridQuery DriversOnServiceQuery(const QString& name, const QString& family) {
@@ -120,7 +111,8 @@ EndResult EndService(Database& db, const EndInput& in, const EndLinks& links, co
     // Amounts the balance and the queue choice read must be numbers before anything is written.
     const std::optional<RequeueKind> kind =
         RequeueKindFor(in.destination_price, in.queue_layout, ReadSettingInt(db, QStringLiteral("3"), 0));
-    if (!kind || !ReadWholeNumber(in.total) || !IsAmountWithFraction(in.commission_amount)) {
+    if (!kind || !ReadWholeNumber(in.total) || !IsStorableCommissionPercent(in.commission_percent) ||
+        !IsStorableCommissionAmount(in.commission_amount)) {
       result.status = EndStatus::kBadInput;
       return result;
     }
@@ -164,8 +156,9 @@ EndResult EndService(Database& db, const EndInput& in, const EndLinks& links, co
          {QStringLiteral(":DTI"), GregorianDateText(now.date())},
          {QStringLiteral(":TMI"), ShortTimeText(now.time())},
          {QStringLiteral(":Pardakht"), settlement},
-         {QStringLiteral(":TimeI"), in.return_time.trimmed() + QLatin1Char(' ') + in.half_day.trimmed()},
-         {QStringLiteral(":TarekhI"), in.return_date.trimmed()},
+         // Times and dates with ASCII digits, however they were typed.
+         {QStringLiteral(":TimeI"), ToAsciiDigits(in.return_time.trimmed()) + QLatin1Char(' ') + in.half_day.trimmed()},
+         {QStringLiteral(":TarekhI"), ToAsciiDigits(in.return_date.trimmed())},
          {QStringLiteral(":Address2"), in.origin.trimmed()},
          {QStringLiteral(":Target"), in.destination.trimmed()},
          {QStringLiteral(":PriceM"), ToAsciiDigits(in.destination_price.trimmed())},

@@ -70,7 +70,8 @@ struct EndInput {
 enum class EndStatus {
   kEnded,
   kBadSettlement,  // the settlement list holds neither word: nothing written
-  kBadInput,       // a price, the total or the commission is not a number: nothing written
+  kBadInput,       // a price or the total is not a number, the commission percent not a whole
+                   // 0..100 or the amount not one the balance reads: nothing written
   kNotOnService,   // the driver is not on that service any more: nothing written
   kFailed,         // a database error: everything rolled back
 };

@@ -252,8 +252,18 @@ void EndOfServiceWindow::EnterDestination() {
       destination_->setText(picked->target);
       destination_price_->setText(picked->price);
       total_->setText(picked->price);
-      percent_->setText(percent);
-      if (const std::optional<QString> amount = CommissionAmount(picked->price, percent)) commission_->setText(*amount);
+      const std::optional<QString> amount =
+          IsStorableCommissionPercent(percent) ? CommissionAmount(picked->price, percent) : std::nullopt;
+      if (amount) {
+        percent_->setText(percent);
+        commission_->setText(*amount);
+      } else {
+        // The commission of the old destination no longer belongs to this price: the operator
+        // types the percent (the save refuses an empty commission).
+        percent_->clear();
+        commission_->clear();
+        ctx_.prompter.Inform(ew::kMsgSetCommissionPercent);
+      }
     }
   }
   FormKeys::FocusAndSelect(destination_price_);

@@ -18,14 +18,6 @@ namespace {
 
 QString Digits(const QString& text) { return ToAsciiDigits(text).trimmed(); }
 
-// A commission amount: a whole number or one with a decimal fraction ("246.9").
-bool IsAmountWithFraction(const QString& text) {
-  const QString t = Digits(text);
-  const int dot = t.indexOf(QLatin1Char('.'));
-  if (dot < 0) return ReadWholeNumber(t).has_value();
-  return ReadWholeNumber(t.left(dot)).has_value() && ReadWholeNumber(t.mid(dot + 1)).has_value();
-}
-
 bool IsHalfDayWord(const QString& text) { return text == reg_words::kMorning || text == reg_words::kAfternoon; }
 
 }  // namespace
@@ -49,7 +41,7 @@ bool ServiceInputComplete(const ServiceInput& in) {
   for (const QString* box : {&in.total, &in.destination_price, &in.waiting_price, &in.return_amount}) {
     if (!ReadWholeNumber(*box)) return false;
   }
-  return IsAmountWithFraction(in.commission_amount);
+  return IsStorableCommissionPercent(in.commission_percent) && IsStorableCommissionAmount(in.commission_amount);
 }
 
 ServiceSlip SlipOfService(const ServiceInput& in, const QString& agency_name) {
@@ -111,14 +103,21 @@ SaveResult RegisterService(Database& db, const ServiceInput& input, const Servic
       return result;
     }
     const qint64 rr = NextRowNumber(db);
-    DispatchDriver(db, links, driver, rr, input.departure_time, input.name + QLatin1Char(' ') + input.family);
-    InsertServiceRow(db, rr, NewServiceRow(input, now));
+    // The day's number is taken here, not when the window opened: another registration (a quick
+    // one from the call list, say) may have taken that number since.
+    ServiceInput row_input = input;
+    row_input.service_number = NextServiceNumber(db, input.work_date);
+    DispatchDriver(db, links, driver, rr, ToAsciiDigits(input.departure_time).trimmed(),
+                   input.name + QLatin1Char(' ') + input.family);
+    InsertServiceRow(db, rr, NewServiceRow(row_input, now));
     if (call) links.remove_handled_call(db, *call);
     t.Commit();
     result.status = SaveStatus::kSaved;
     result.row_number = rr;
+    result.service_number = row_input.service_number;
   } catch (const std::exception& e) {
     result.status = SaveStatus::kFailed;
+    result.message = reg_words::kMsgSaveFailed;
     result.error = QString::fromStdString(e.what());
   }
   return result;
@@ -142,6 +141,7 @@ SaveResult CorrectService(Database& db, const CorrectionInput& input, const Serv
     }
   } catch (const std::exception& e) {
     result.status = SaveStatus::kFailed;
+    result.message = reg_words::kMsgSaveFailed;
     result.error = QString::fromStdString(e.what());
     return result;
   }
@@ -153,7 +153,9 @@ SaveResult CorrectService(Database& db, const CorrectionInput& input, const Serv
   }
   const QString driver = in.driver_code.trimmed();
   const QString old_driver = input.remembered_driver.trimmed();
-  const bool exchange = in.departure_time.trimmed() != input.remembered_time.trimmed() || driver != old_driver;
+  // The same time typed with Persian digits is the same time.
+  const bool exchange = ToAsciiDigits(in.departure_time).trimmed() != ToAsciiDigits(input.remembered_time).trimmed() ||
+                        driver != old_driver;
   try {
     Transaction t(db);
     if (exchange) {
@@ -163,7 +165,8 @@ SaveResult CorrectService(Database& db, const CorrectionInput& input, const Serv
         result.message = reg_words::kMsgDriverNotWaiting;
         return result;
       }
-      DispatchDriver(db, links, driver, input.row_number, in.departure_time, in.name + QLatin1Char(' ') + in.family);
+      DispatchDriver(db, links, driver, input.row_number, ToAsciiDigits(in.departure_time).trimmed(),
+                     in.name + QLatin1Char(' ') + in.family);
     }
     UpdateServiceRow(db, input.row_number, CorrectedServiceRow(in, now), exchange);
     UpdateDriverBalance(db, driver);
@@ -174,6 +177,7 @@ SaveResult CorrectService(Database& db, const CorrectionInput& input, const Serv
     result.row_number = input.row_number;
   } catch (const std::exception& e) {
     result.status = SaveStatus::kFailed;
+    result.message = reg_words::kMsgSaveFailed;
     result.error = QString::fromStdString(e.what());
   }
   return result;

@@ -60,18 +60,20 @@ enum class SaveStatus {
   kSettledWithDriver,  // the service has been settled with its driver and cannot be corrected
   kNoDriver,           // quick registration: no driver proposed
   kDriverInDebt,       // quick registration: the driver owes the agency the debt threshold or more
-  kFailed,             // a database error: everything was rolled back
+  kFailed,             // a database error: everything was rolled back ("ثبت اطلاعات انجام نشد")
 };
 
 struct SaveResult {
   SaveStatus status = SaveStatus::kFailed;
   qint64 row_number = 0;  // `RR` of the saved service
-  QString message;        // what the window shows; empty for a silent failure
+  int service_number = 0; // `R` a new service got: the day's next number when it was saved
+  QString message;        // what the window shows
   QString error;          // the database error of a failure, for the log
 };
 
 // The checks of a save, in their order; false on the first box that is missing. Amount boxes
-// must hold whole numbers (the commission amount may carry a fraction).
+// must hold whole numbers; the commission percent a whole number from 0 to 100 and the amount
+// what the driver balance can read (IsStorableCommissionPercent/Amount).
 bool ServiceInputComplete(const ServiceInput& input);
 
 // The slip values of a saved service.
@@ -92,7 +94,8 @@ QueueKind DriverQueueKind(const Database& db, const QString& destination_price, 
 bool DriverCanBeDispatched(const Database& db, const QString& driver_code);
 
 // Saves a new service (NewService, or ServiceFromCall when `call` is given) and dispatches its
-// driver, in one transaction; the call is removed through `links.remove_handled_call` inside it.
+// driver, in one transaction; the service's `R` is the day's next number at that moment
+// (`input.service_number` is not used); the call is removed through `links.remove_handled_call` inside it.
 SaveResult RegisterService(Database& db, const ServiceInput& input, const ServiceLinks& links,
                            const QDateTime& now, const std::optional<HandledCall>& call = std::nullopt);
 

@@ -56,7 +56,8 @@ static ServiceRow CommonColumns(const ServiceInput& in, const QDateTime& now) {
   return {
       {QStringLiteral("DTO"), GregorianDateText(now.date())},
       {QStringLiteral("TMO"), ShortTimeText(now.time())},
-      {QStringLiteral("Timeo"), in.departure_time.trimmed() + QLatin1Char(' ') + in.half_day},
+      // Times and dates are stored with ASCII digits, however they were typed.
+      {QStringLiteral("Timeo"), ToAsciiDigits(in.departure_time).trimmed() + QLatin1Char(' ') + in.half_day},
       {QStringLiteral("Code_M"), in.customer_code},
       {QStringLiteral("NF_M"), in.name},
       {QStringLiteral("Family"), in.family},

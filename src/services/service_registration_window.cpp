@@ -47,6 +47,14 @@ ServiceRegistrationWindow::ServiceRegistrationWindow(AppContext& ctx, ServiceLin
   connect(destination_button_, &QToolButton::clicked, this, [this] { OpenSideWindow(SideWindow::kDestinations); });
   connect(driver_name_button_, &QToolButton::clicked, this, [this] { OpenSideWindow(SideWindow::kTurnQueues); });
   connect(driver_code_button_, &QToolButton::clicked, this, [this] { OpenSideWindow(SideWindow::kDriverList); });
+  // A customer typed by hand (by Enter or by the mouse) is not the one picked before: his
+  // services must not be stored under that customer's code. From a call the code stays the
+  // caller's (or the one reserved for him).
+  connect(by_hand_, &QRadioButton::toggled, this, [this](bool on) {
+    if (!on) return;
+    customer_code_ =
+        opening_.mode == RegistrationMode::kServiceFromCall && opening_.call ? opening_.call->customer_code : 0;
+  });
   connect(delay_type_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (const auto type = DelayTypeFromIndex(index)) ApplyDelayEffect(SelectDelayType(ctx_.db, *type));
   });
@@ -304,8 +312,11 @@ void ServiceRegistrationWindow::PickDestination() {
   total_->setText(price);
   // The fixed percent of the settings; the ten-percent rule applies when the price is confirmed.
   const QString percent = ReadSettingText(ctx_.db, QStringLiteral("2")).trimmed();
-  const std::optional<QString> amount = ReadWholeNumber(percent) ? CommissionAmount(price, percent) : std::nullopt;
+  const std::optional<QString> amount = IsStorableCommissionPercent(percent) ? CommissionAmount(price, percent) : std::nullopt;
   if (!amount) {
+    // The commission of the earlier price does not belong to this one.
+    percent_->clear();
+    commission_->clear();
     ctx_.prompter.Inform(rw::kMsgSetCommissionPercent);
   } else {
     percent_->setText(percent);
@@ -543,6 +554,7 @@ void ServiceRegistrationWindow::SaveClicked() {
     case SaveStatus::kFailed:
       // Rolled back; the window keeps its contents so the operator can save again.
       qWarning() << "service save failed:" << result.error;
+      ctx_.prompter.Inform(rw::kMsgSaveFailed, PromptIcon::kError);
       return;
     default:
       ctx_.prompter.Inform(result.message);

@@ -8,12 +8,14 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "data/database.h"
 #include "shell/program_state.h"
 #include "shell/session.h"
 #include "shell/shell_words.h"
 #include "ui/prompter.h"
+#include "ui/theme_icons.h"
 
 namespace cabdesk {
 namespace {
@@ -25,6 +27,8 @@ struct Group {
 };
 
 constexpr int kNoPermission = 0;
+// Every button's picture is drawn at this size (twice the theme's design size).
+constexpr int kButtonIconSize = 2 * kIconDesignSize;
 
 }  // namespace
 
@@ -85,6 +89,16 @@ void MainWindow::BuildLayout() {
       QStyle::SP_DriveHDIcon, QStyle::SP_FileIcon, QStyle::SP_DialogSaveButton,
       QStyle::SP_FileIcon, QStyle::SP_ComputerIcon, QStyle::SP_DriveFDIcon,
   };
+  // The same buttons' pictures from the packaged icon theme; the pictures above are the fallback.
+  static const char* const kThemeIcons[] = {
+      "view-history",   "task-complete",    "view-calendar-day",     "call-incoming",
+      "im-user-away",   "format-list-ordered", "security-low",       "games-highscores",
+      "clock",          "user-identity",    "x-office-address-book", "map-flat",
+      "application-exit", "configure",      "rating",                "roll",
+      "office-chart-bar", "office-chart-line", "wallet-open",        "x-office-document",
+      "view-financial-list", "documentinfo", "view-statistics",      "view-bank",
+  };
+  static_assert(std::size(kThemeIcons) == std::size(kIcons));
   const QString* titles[] = {&words::kGroupService, &words::kGroupData, &words::kGroupOther, &words::kGroupAccounts};
 
   setAutoFillBackground(true);
@@ -112,6 +126,10 @@ void MainWindow::BuildLayout() {
   top->addStretch();
   top->addWidget(user_indicator_);
   top->addStretch();
+  caller_id_indicator_ = new QLabel(this);
+  caller_id_indicator_->setObjectName(QStringLiteral("CallerIdIndicator"));
+  caller_id_indicator_->setStyleSheet(QStringLiteral("QLabel{background:#303030;color:white;padding:4px 10px;border-radius:6px;}"));
+  top->addWidget(caller_id_indicator_);
   root->addLayout(top);
 
   auto* groups = new QGridLayout;
@@ -133,8 +151,8 @@ void MainWindow::BuildLayout() {
       auto* b = new QToolButton(panel);
       b->setObjectName(QString::fromLatin1(def.object_name));
       b->setText(QString::fromUtf8(def.caption));
-      b->setIcon(style()->standardIcon(kIcons[g * 6 + i]));
-      b->setIconSize(QSize(40, 40));
+      b->setIcon(ThemeIcon(QLatin1String(kThemeIcons[g * 6 + i]), style()->standardIcon(kIcons[g * 6 + i]), kButtonIconSize));
+      b->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
       b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
       b->setMinimumSize(150, 100);
       b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -158,6 +176,10 @@ void MainWindow::BuildLayout() {
 }
 
 void MainWindow::SetUserIndicator(const QString& text) { user_indicator_->setText(text); }
+
+void MainWindow::SetCallerIdIndicator(const QString& text) { caller_id_indicator_->setText(text); }
+
+QString MainWindow::CallerIdIndicatorText() const { return caller_id_indicator_->text(); }
 
 QString MainWindow::WindowFor(const ButtonDef& def) const {
   if (QString::fromLatin1(def.object_name) == QLatin1String("sSpeedButton14")) {

@@ -21,6 +21,9 @@ class MainWindow : public QWidget {
 
   // The user indicator at the top ("0" before anyone signs in).
   void SetUserIndicator(const QString& text);
+  // The caller-ID source's state, shown beside the user indicator.
+  void SetCallerIdIndicator(const QString& text);
+  QString CallerIdIndicatorText() const;
   // Enables each button from the registered windows and the signed-in user's permissions.
   void RefreshButtons();
   // Called every 100 ms once the clock has ticked (the caller-ID poll).
@@ -56,6 +59,7 @@ class MainWindow : public QWidget {
   AppContext& ctx_;
   QLabel* user_indicator_ = nullptr;
   QLabel* status_line_ = nullptr;
+  QLabel* caller_id_indicator_ = nullptr;
   QTimer timer1_;
   QTimer timer2_;
   QDate last_day_;

@@ -80,6 +80,12 @@ class CallLogTest : public QObject {
     QTest::newRow("unknown long number") << "09999999999" << false << "" << "9999999999";
     QTest::newRow("short number kept whole") << "1234" << false << "" << "1234";
     QTest::newRow("empty number matches no empty field") << "" << false << "" << "";
+    QTest::newRow("E.164 landline by last 8") << "+982122334455" << false << "5" << "22334455";
+    QTest::newRow("E.164 mobile by 10") << "+989121234567" << false << "6" << "9121234567";
+    QTest::newRow("E.164 mobile, marker adds 0") << "+989351112233" << true << "7" << "09351112233";
+    QTest::newRow("00 mobile by 10") << "00989121234567" << false << "6" << "9121234567";
+    QTest::newRow("E.164 unknown") << "+4930123456789" << false << "" << "0123456789";
+    QTest::newRow("short E.164 without its +") << "+1234" << false << "" << "1234";
   }
   void looksUpAndLogs() {
     QFETCH(QString, number);

@@ -1,12 +1,15 @@
 // The caller-ID poll, the call list (TForm51) and the call archive (TForm39), driven through
 // their controls.
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <future>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 
 #include "calls/call_intake_window.h"
 #include "calls/call_list_window.h"
+#include "calls/caller_id_sources.h"
 #include "calls/calls_words.h"
 #include "support/test_support.h"
 
@@ -134,7 +137,9 @@ class CallWindowsTest : public QObject {
     QTest::addColumn<bool>("can_register");
     QTest::newRow("administrator") << 1 << "111111111111" << true << true << true;
     QTest::newRow("ordinary user") << 0 << "111111111111" << true << false << true;
-    QTest::newRow("nobody signed in yet") << -1 << "" << true << false << true;
+    QTest::newRow("nobody signed in yet") << -1 << "" << true << false << false;
+    QTest::newRow("nobody signed in, rights left over") << -1 << "111111111111" << true << false << false;
+    QTest::newRow("daily services unset") << 1 << "0" << true << true << false;
     QTest::newRow("daily services denied") << 1 << "211111111111" << true << true << false;
     QTest::newRow("no registration windows") << 1 << "111111111111" << false << true << false;
   }
@@ -156,6 +161,131 @@ class CallWindowsTest : public QObject {
     QCOMPARE(Button(&list, "BitBtn6")->isEnabled(), can_delete);
     QCOMPARE(Button(&list, "BitBtn1")->isEnabled(), can_register);
     QCOMPARE(Button(&list, "BitBtn2")->isEnabled(), can_register);
+  }
+
+  void registrationWaitsForSignIn() {
+    App app;
+    app.state.current_user_type = -1;
+    app.state.permissions = {};
+    app.AddCustomer(9, QString::fromUtf8("علي"), QStringLiteral("22334455"));
+    app.Ring(QStringLiteral("02122334455"));
+    app.RegisterServiceWindows();
+    FakeServices fake;
+    CallListWindow list(app.ctx, &fake);
+    list.show();
+    QCOMPARE(Grid(&list)->model()->rowCount(), 1);  // listed as before
+    app.prompter.answers = {false};
+    QTest::keyClick(Grid(&list), Qt::Key_Return);
+    QTest::keyClick(Grid(&list), Qt::Key_Insert);
+    QVERIFY(fake.quick.empty());
+    QVERIFY(fake.detailed.empty());
+    QVERIFY(app.prompter.questions.isEmpty());
+    // Someone signs in while the list is open; the next call refreshes it and the actions.
+    app.state.current_user_type = 0;
+    ApplyPermissions(app.state, QStringLiteral("1"));
+    app.Ring(QStringLiteral("02122334455"));
+    list.ShowTodayCalls();
+    QTest::keyClick(Grid(&list), Qt::Key_Insert);
+    QCOMPARE(fake.detailed.size(), size_t(1));
+  }
+
+  void selectionFollowsTheCallWhenNewCallsArrive_data() {
+    QTest::addColumn<int>("selected_row");  // before the new calls
+    QTest::addColumn<int>("new_calls");
+    QTest::newRow("bottom row, one new call") << 2 << 1;
+    QTest::newRow("middle row, two new calls") << 1 << 2;
+    QTest::newRow("top row, one new call") << 0 << 1;
+  }
+  void selectionFollowsTheCallWhenNewCallsArrive() {
+    QFETCH(int, selected_row);
+    QFETCH(int, new_calls);
+    App app;
+    app.AddCustomer(1, QString::fromUtf8("علي"), QStringLiteral("11111111"));
+    app.AddCustomer(2, QString::fromUtf8("رضا"), QStringLiteral("22222222"));
+    app.AddCustomer(3, QString::fromUtf8("مينا"), QStringLiteral("33333333"));
+    app.AddCustomer(4, QString::fromUtf8("سارا"), QStringLiteral("44444444"));
+    // Calls 1..3 on lines 1..3; the same number R=1 on another day does not confuse the list.
+    app.Ring(QStringLiteral("02111111111"), 1);
+    app.Ring(QStringLiteral("02122222222"), 2);
+    app.Ring(QStringLiteral("02133333333"), 3);
+    app.RegisterServiceWindows();
+    FakeServices fake;
+    CallListWindow list(app.ctx, &fake);
+    list.show();
+    QTableView* grid = Grid(&list);
+    grid->setCurrentIndex(grid->model()->index(selected_row, 0));
+    const CallRow chosen = *list.SelectedCall();
+    auto* memo = list.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+
+    for (int i = 0; i < new_calls; ++i) {
+      app.Ring(QStringLiteral("02144444444"), 4);
+      list.ShowTodayCalls();  // what the poll does for every new call
+    }
+    QCOMPARE(grid->model()->rowCount(), 3 + new_calls);
+    QCOMPARE(list.SelectedCall()->r, chosen.r);
+    QCOMPARE(list.SelectedCall()->line, chosen.line);
+    QCOMPARE(grid->currentIndex().row(), selected_row + new_calls);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("addr"));
+
+    // Ins registers the chosen caller, not whoever now stands at the old position.
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QCOMPARE(fake.detailed.size(), size_t(1));
+    QCOMPARE(fake.detailed.front().handled_call_number, chosen.r);
+    QCOMPARE(fake.detailed.front().handled_call_line, chosen.line);
+    QCOMPARE(fake.detailed.front().name_box, chosen.name);
+  }
+
+  void internationalNumberReachesTheList() {
+    App app;
+    app.AddCustomer(5, QString::fromUtf8("علي"), QStringLiteral("9121234567"));
+    const QString name = QStringLiteral("cabdesk-ui-test-%1").arg(QCoreApplication::applicationPid());
+    auto source = std::make_unique<LocalCallerIdSource>(name);
+    LocalCallerIdSource* local = source.get();
+    CallIntake intake(app.ctx);
+    intake.SetDevice(std::move(source));
+    intake.SetRinger(std::make_unique<SilentRinger>());
+    int opened = 0;
+    app.windows.Register(QStringLiteral("TForm51"), [&](QWidget*) { ++opened; });
+    QVERIFY(local->IsListening());
+    for (const QString& number : {QStringLiteral("+989121234567"), QStringLiteral("00989121234567")}) {
+      auto sent = std::async(std::launch::async, [&] {
+        return SendRingCommand(name, QStringLiteral("CALL 2 ") + number, 2000, nullptr);
+      });
+      while (sent.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) QCoreApplication::processEvents();
+      QVERIFY(sent.get());
+      intake.Poll(nullptr);
+    }
+    QTRY_COMPARE(opened, 2);
+    QCOMPARE(app.Count("select count(*) from Log where TelT='9121234567' and CodeT='5' and Line=2"), 2);
+    QCOMPARE(app.Count("select count(*) from Arshive where TelT='+989121234567'"), 1);
+    QCOMPARE(app.Count("select count(*) from Arshive where TelT='00989121234567'"), 1);
+  }
+
+  void callerIdStateIsReportedOnChange() {
+    App app;
+    class Switchable : public QueuedCallerIdDevice {
+     public:
+      CallerIdState State() const override { return state; }
+      CallerIdState state = CallerIdState::kWaiting;
+    };
+    auto device = std::make_unique<Switchable>();
+    Switchable* dev = device.get();
+    CallIntake intake(app.ctx);
+    intake.SetDevice(std::move(device));
+    std::vector<CallerIdState> seen;
+    intake.SetStateHandler([&](CallerIdState s) { seen.push_back(s); });
+    intake.Poll(nullptr);
+    intake.Poll(nullptr);
+    dev->state = CallerIdState::kConnected;
+    intake.Poll(nullptr);
+    intake.Poll(nullptr);
+    dev->state = CallerIdState::kWaiting;
+    intake.Poll(nullptr);
+    QCOMPARE(seen, (std::vector<CallerIdState>{CallerIdState::kWaiting, CallerIdState::kConnected,
+                                               CallerIdState::kWaiting}));
+    QCOMPARE(CallerIdStateText(CallerIdState::kConnected), w::kCallerIdConnected);
+    QCOMPARE(CallerIdStateText(CallerIdState::kWaiting), w::kCallerIdWaiting);
+    QCOMPARE(CallerIdStateText(CallerIdState::kNone), w::kCallerIdNone);
   }
 
   void deleteOneKeepsOtherDaysAndArchive() {

@@ -92,6 +92,11 @@ class CallerIdSourcesTest : public QObject {
     QTest::newRow("ok") << "OK" << int(ModemLine::kOk) << "";
     QTest::newRow("error") << "ERROR" << int(ModemLine::kError) << "";
     QTest::newRow("ring") << "RING" << int(ModemLine::kOther) << "";
+    QTest::newRow("international with +") << "NMBR = +989121234567" << int(ModemLine::kCall) << "+989121234567";
+    QTest::newRow("international with 00") << "NMBR=00989121234567" << int(ModemLine::kCall) << "00989121234567";
+    QTest::newRow("+ spaced") << "NMBR = +98 912 123 4567" << int(ModemLine::kCall) << "+989121234567";
+    QTest::newRow("+ alone") << "NMBR = +" << int(ModemLine::kOther) << "";
+    QTest::newRow("+ inside") << "NMBR = 0912+1234" << int(ModemLine::kOther) << "";
   }
   void modemLines() {
     QFETCH(QString, line);
@@ -118,6 +123,7 @@ class CallerIdSourcesTest : public QObject {
     QTest::newRow("history is not a call") << "CIDLOG: *DATE*03212026*NMBR*0912*" << false << 0 << "";
     QTest::newRow("hang-up") << "HUP: *DATE*03212026*NMBR*0912*" << false << 0 << "";
     QTest::newRow("greeting") << "200 NCID Server" << false << 0 << "";
+    QTest::newRow("E.164 number") << "CID: *LINE*1*NMBR*+989121234567*NAME*ALI*" << true << 1 << "+989121234567";
   }
   void ncidLines() {
     QFETCH(QString, line);
@@ -181,6 +187,52 @@ class CallerIdSourcesTest : public QObject {
     QCOMPARE(Drain(source), QStringList{"call 1 02122334455"});
   }
 
+  void serialPortThatNeverOpensIsSaidOnce() {
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("modem"));
+    SerialCallerIdSource source(link, 9600, 1, 20);
+    QVERIFY(!source.IsOpen());
+    QCOMPARE(int(source.State()), int(CallerIdState::kWaiting));
+    QTest::qWait(150);  // several attempts to open it
+    QCOMPARE(Drain(source), QStringList{"disconnected"});
+    // It comes up later: connected, and its going away is said again.
+    auto modem = std::make_unique<FakeModem>(link);
+    QVERIFY(modem->ok());
+    QTRY_VERIFY(source.IsOpen());
+    QCOMPARE(int(source.State()), int(CallerIdState::kConnected));
+    QCOMPARE(Drain(source), QStringList{});
+    modem->Unplug();
+    QTRY_VERIFY(!source.IsOpen());
+    QTest::qWait(150);
+    QCOMPARE(Drain(source), QStringList{"disconnected"});
+    QCOMPARE(int(source.State()), int(CallerIdState::kWaiting));
+  }
+
+  void ncidServerNeverReachedIsSaidOnce() {
+    // A port nobody listens on: taken from a server that is then closed.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    NcidCallerIdSource source(QStringLiteral("127.0.0.1"), port, 20);
+    QTRY_VERIFY(source.HasPending());
+    QTest::qWait(200);  // several attempts to connect
+    QCOMPARE(int(source.State()), int(CallerIdState::kWaiting));
+    QCOMPARE(Drain(source), QStringList{"disconnected"});
+    // The server starts: the client connects by itself.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, port));
+    QTRY_VERIFY(source.IsConnected());
+    QCOMPARE(int(source.State()), int(CallerIdState::kConnected));
+    QCOMPARE(Drain(source), QStringList{});
+  }
+
+  void noSourceIsNone() {
+    CallerIdSettings settings;
+    settings.source = QStringLiteral("none");
+    QCOMPARE(int(MakeCallerIdDevice(settings)->State()), int(CallerIdState::kNone));
+  }
+
   void ncidClient() {
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
@@ -227,6 +279,8 @@ class CallerIdSourcesTest : public QObject {
     // A second listener does not take the name from a live one.
     LocalCallerIdSource second(name);
     QVERIFY(!second.IsListening());
+    QCOMPARE(int(second.State()), int(CallerIdState::kWaiting));
+    QCOMPARE(Drain(second), QStringList{"disconnected"});
     QVERIFY(send(QStringLiteral("CALL 1 0912")));
     QCOMPARE(Drain(source), QStringList{"call 1 0912"});
     QString error;

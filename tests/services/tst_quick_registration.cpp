@@ -39,6 +39,9 @@ class QuickRegistrationTest : public QObject {
   void WithoutDestination() {
     RegistrationDb t;
     t.AddDriver(QStringLiteral("7"), QStringLiteral("Ali K"));
+    // The day's services so far end at number 3: this one is 4.
+    t.db.Run(QStringLiteral("Insert Into KarRozA (RR, R, Tarekh, TimeI) Values (1, 3, :P1, '15:00 x')"),
+             {{QStringLiteral(":P1"), t.work_date}});
     const SaveResult r = QuickRegisterService(t.db, Quick(t), t.links, t.now);
     QCOMPARE(r.status, SaveStatus::kSaved);
     QSqlQuery q = t.db.Run(QStringLiteral(
@@ -100,25 +103,49 @@ class QuickRegistrationTest : public QObject {
     QCOMPARE(slip.destination, in.call.picked_target);
   }
 
+  // Only a debt the driver owes the agency refuses him, as everywhere else in the program.
   void DebtRefusal_data() {
     QTest::addColumn<qint64>("komo");
+    QTest::addColumn<QString>("malek");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("at the threshold") << qint64(50000) << true;
-    QTest::newRow("one rial below") << qint64(49999) << false;
+    const QString owes = QString::fromUtf8("دريافت از راننده");
+    const QString owed = QString::fromUtf8("پرداخت به راننده");
+    const QString settled = QString::fromUtf8("تسويه حساب شده");
+    QTest::newRow("driver owes, at the threshold") << qint64(50000) << owes << true;
+    QTest::newRow("driver owes, one rial below") << qint64(49999) << owes << false;
+    QTest::newRow("agency owes the driver") << qint64(50000) << owed << false;
+    QTest::newRow("agency owes a lot") << qint64(900000) << owed << false;
+    QTest::newRow("settled") << qint64(0) << settled << false;
   }
   void DebtRefusal() {
     QFETCH(qint64, komo);
+    QFETCH(QString, malek);
     QFETCH(bool, refused);
     RegistrationDb t;
     t.AddDriver(QStringLiteral("7"), QStringLiteral("Ali K"), komo);
-    // Malek is not consulted here, unlike the queue picker.
-    t.db.Run(QString::fromUtf8("Update R_AS Set Malek='پرداخت به راننده'"));
+    t.db.Run(QStringLiteral("Update R_AS Set Malek=:P1"), {{QStringLiteral(":P1"), malek}});
     QCOMPARE(CheckQuickDriver(t.db, QStringLiteral("7"), QStringLiteral("Ali K")),
              refused ? QuickCheck::kDriverInDebt : QuickCheck::kOk);
     const SaveResult r = QuickRegisterService(t.db, Quick(t), t.links, t.now);
     QCOMPARE(r.status, refused ? SaveStatus::kDriverInDebt : SaveStatus::kSaved);
     QCOMPARE(t.ServiceCount(), refused ? 0 : 1);
     if (refused) QCOMPARE(r.message, reg_words::kMsgDriverInDebt);
+  }
+
+  // A full registration opened before a quick one from the call list: each gets its own number.
+  void QuickAndFullRegistrationTakeTheirOwnNumbers() {
+    RegistrationDb t;
+    t.AddDriver(QStringLiteral("7"), QStringLiteral("Ali K"));
+    t.AddDriver(QStringLiteral("8"), QStringLiteral("Hasan M"));
+    ServiceInput full = t.Input(QStringLiteral("8"), QStringLiteral("Hasan M"));
+    full.service_number = 1;  // the window opened on an empty day
+    QuickInput quick = Quick(t);
+    quick.call.next_service_number = 1;  // the call list opened over it, on the same day
+    QCOMPARE(QuickRegisterService(t.db, quick, t.links, t.now).status, SaveStatus::kSaved);
+    QCOMPARE(RegisterService(t.db, full, t.links, t.now).status, SaveStatus::kSaved);
+    QCOMPARE(t.Value(QStringLiteral("Select count(distinct R) From KarRozA where Tarekh=:P1"),
+                     {{QStringLiteral(":P1"), t.work_date}}).toInt(), 2);
+    QCOMPARE(t.Value(QStringLiteral("Select R From KarRozA where Code_R='8'")).toInt(), 2);
   }
 
   void NoDriverProposed() {
@@ -166,7 +193,9 @@ class QuickRegistrationTest : public QObject {
     RegistrationDb t;
     t.AddDriver(QStringLiteral("7"), QStringLiteral("Ali K"));
     t.links.delete_call = [](Database&, int, int) { throw DbError(QStringLiteral("locked")); };
-    QCOMPARE(QuickRegisterService(t.db, Quick(t), t.links, t.now).status, SaveStatus::kFailed);
+    const SaveResult r = QuickRegisterService(t.db, Quick(t), t.links, t.now);
+    QCOMPARE(r.status, SaveStatus::kFailed);
+    QCOMPARE(r.message, reg_words::kMsgSaveFailed);
     QCOMPARE(t.ServiceCount(), 0);
     QCOMPARE(Customers(t), 0);
     QCOMPARE(t.DriverState(QStringLiteral("7")), reg_words::kDriverReady);

@@ -143,6 +143,17 @@ class QuickRegistrationWindowTest : public QObject {
     QCOMPARE(f.app.db.Scalar(QStringLiteral("Select count(*) From KarRozA")).toInt(), 0);
   }
 
+  void FailedSaveIsSaid() {
+    Fixture f;
+    f.links.delete_call = [](Database&, int, int) { throw DbError(QStringLiteral("locked")); };
+    auto w = f.Open(f.Call());
+    f.app.prompter.answers = {true};
+    w->SaveClicked();
+    QCOMPARE(f.app.prompter.messages, QStringList{rw::kMsgSaveFailed});
+    QVERIFY(w->isVisible());
+    QCOMPARE(f.app.db.Scalar(QStringLiteral("Select count(*) From KarRozA")).toInt(), 0);
+  }
+
   void AnsweringNoSavesNothing() {
     Fixture f;
     auto w = f.Open(f.Call());

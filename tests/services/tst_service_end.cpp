@@ -162,6 +162,12 @@ class ServiceEndTest : public QObject {
     QTest::newRow("total letters") << "total" << "abc" << bad;
     QTest::newRow("commission three decimals") << "commission" << "10.123" << bad;
     QTest::newRow("commission empty") << "commission" << "" << bad;
+    QTest::newRow("commission beyond the balance") << "commission" << "99999999999999999" << bad;
+    QTest::newRow("commission negative") << "commission" << "-10" << bad;
+    QTest::newRow("percent with a fraction") << "percent" << "7.5" << bad;
+    QTest::newRow("percent letters") << "percent" << "12a" << bad;
+    QTest::newRow("percent above 100") << "percent" << "1000" << bad;
+    QTest::newRow("percent empty") << "percent" << "" << bad;
   }
   void RefusedInputChangesNothing() {
     QFETCH(QString, field);
@@ -172,11 +178,25 @@ class ServiceEndTest : public QObject {
     if (field == "price") in.destination_price = text;
     if (field == "total") in.total = text;
     if (field == "commission") in.commission_amount = text;
+    if (field == "percent") in.commission_percent = text;
     RecordingLinks rec;
     QCOMPARE(int(EndService(*db_, in, rec.Links(), now_).status), status);
     QVERIFY(rec.calls.isEmpty());
     QCOMPARE(Cell("TimeI"), QStringLiteral("0"));
     QCOMPARE(Driver("Vazeat"), words::ending::kOnServiceWord);
+  }
+
+  // Return times and dates typed with Persian digits are stored with ASCII digits.
+  void ReturnMomentIsStoredWithAsciiDigits() {
+    EndInput in = InputFor(3);
+    in.return_time = QString::fromUtf8("۱۲:۳۰");
+    in.return_date = QString::fromUtf8("۱۴۰۵/۰۹/۲۲");
+    in.commission_percent = QString::fromUtf8("۱۰");
+    RecordingLinks rec;
+    QCOMPARE(EndService(*db_, in, rec.Links(), now_).status, EndStatus::kEnded);
+    QCOMPARE(Cell("TimeI"), QStringLiteral("12:30 عصر"));
+    QCOMPARE(Cell("TarekhI"), QStringLiteral("1405/09/22"));
+    QCOMPARE(Cell("DKomo"), QStringLiteral("10"));
   }
 
   void SavingTwiceEndsOnce() {

@@ -203,6 +203,35 @@ class ServiceEndWindowTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), Edit("Edit6"));
   }
 
+  // A commission setting that cannot be applied: the documented message, the destination and
+  // prices filled, and no commission of the old destination left behind.
+  void DestinationPickWithoutAUsablePercent_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::newRow("empty") << "";
+    QTest::newRow("letters") << "abc";
+    QTest::newRow("above 100") << "150";
+  }
+  void DestinationPickWithoutAUsablePercent() {
+    QFETCH(QString, setting);
+    app_->db.Run(QStringLiteral("UPDATE Service SET \"2\"=:P1"), {{QStringLiteral(":P1"), setting}});
+    EndLinks links = rec_.Links();
+    links.pick_destination = [](QWidget*) { return std::optional<EndPickedDestination>({QStringLiteral("Karaj"), QStringLiteral("300000")}); };
+    window_ = std::make_unique<EndOfServiceWindow>(app_->ctx, links);
+    QVERIFY(window_->Load(Hasan()));
+    ShowActive(window_.get());
+    const QString old_commission = Edit("Edit9")->text();
+    QVERIFY(!old_commission.isEmpty());
+    app_->prompter.answers = {true};
+    Enter(Edit("Edit5"));
+    QCOMPARE(app_->prompter.messages, QStringList{ew::kMsgSetCommissionPercent});
+    QCOMPARE(Edit("Edit5")->text(), QStringLiteral("Karaj"));
+    QCOMPARE(Edit("Edit6")->text(), QStringLiteral("300000"));
+    QCOMPARE(Edit("Edit11")->text(), QStringLiteral("300000"));
+    QCOMPARE(Edit("Edit8")->text(), QString());
+    QCOMPARE(Edit("Edit9")->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), Edit("Edit6"));
+  }
+
   // The list: Enter ends the current driver's service; the commissions window follows only when
   // his debt reached the threshold.
   void ListOpensTheCommissionsWhenDue_data() {

@@ -1,5 +1,6 @@
 // Saving a new service and correcting one: the service row, the driver record and the queue rows
 // after each save, and what a refused or failed save leaves behind.
+#include <QSqlQuery>
 #include <QtTest>
 #include <functional>
 
@@ -144,6 +145,7 @@ class ServiceRegistrationTest : public QObject {
     call.call_number = 4;
     const SaveResult r = RegisterService(t.db, t.Input(), t.links, t.now, call);
     QCOMPARE(r.status, SaveStatus::kFailed);
+    QCOMPARE(r.message, reg_words::kMsgSaveFailed);
     QVERIFY(r.error.contains(QStringLiteral("disk full")));
     QCOMPARE(t.ServiceCount(), 0);
     QCOMPARE(t.QueueState(QStringLiteral("7")), Pair(kIn));
@@ -179,6 +181,91 @@ class ServiceRegistrationTest : public QObject {
     QTest::newRow("waiting hours blank") << Edit([](ServiceInput& i) { i.waiting_hours = QStringLiteral("  "); });
     QTest::newRow("return amount blank") << Edit([](ServiceInput& i) { i.return_amount = QStringLiteral(" "); });
     QTest::newRow("settlement word") << Edit([](ServiceInput& i) { i.settlement = QStringLiteral("x"); });
+    QTest::newRow("percent with a fraction") << Edit([](ServiceInput& i) { i.commission_percent = QStringLiteral("7.5"); });
+    QTest::newRow("percent letters") << Edit([](ServiceInput& i) { i.commission_percent = QStringLiteral("12a"); });
+    QTest::newRow("percent above 100") << Edit([](ServiceInput& i) { i.commission_percent = QStringLiteral("1000"); });
+    QTest::newRow("percent negative") << Edit([](ServiceInput& i) { i.commission_percent = QStringLiteral("-5"); });
+    QTest::newRow("commission three fraction digits")
+        << Edit([](ServiceInput& i) { i.commission_amount = QStringLiteral("246.999"); });
+    QTest::newRow("commission beyond the balance's range")
+        << Edit([](ServiceInput& i) { i.commission_amount = QStringLiteral("99999999999999999"); });
+    QTest::newRow("commission negative") << Edit([](ServiceInput& i) { i.commission_amount = QStringLiteral("-150"); });
+    QTest::newRow("commission dot only") << Edit([](ServiceInput& i) { i.commission_amount = QStringLiteral("150."); });
+  }
+
+  // The commission boxes the balance can read are accepted, and the balance reads them.
+  void StorableCommissionIsAccepted_data() {
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<qint64>("balance");  // of the driver after a correction (unpaid fare 1500)
+    QTest::newRow("zero") << "0" << "0" << qint64(-1500);
+    QTest::newRow("hundred") << "100" << "1500" << qint64(0);
+    QTest::newRow("fraction") << "15" << "246.9" << qint64(-1253);
+    QTest::newRow("persian digits") << QString::fromUtf8("۱۰") << QString::fromUtf8("۱۵۰") << qint64(-1350);
+  }
+  void StorableCommissionIsAccepted() {
+    QFETCH(QString, percent);
+    QFETCH(QString, amount);
+    QFETCH(qint64, balance);
+    RegistrationDb t;
+    t.AddDriver(QStringLiteral("7"), QStringLiteral("Ali K"));
+    ServiceInput in = t.Input();
+    in.commission_percent = percent;
+    in.commission_amount = amount;
+    QCOMPARE(RegisterService(t.db, in, t.links, t.now).status, SaveStatus::kSaved);
+    CorrectionInput c;
+    c.service = in;
+    c.row_number = 1;
+    c.remembered_time = in.departure_time;
+    c.remembered_driver = QStringLiteral("7");
+    c.is_administrator = true;
+    QCOMPARE(CorrectService(t.db, c, t.links, t.now).status, SaveStatus::kSaved);
+    const qint64 komo = t.Value(QStringLiteral("Select Komo From R_AS where Code='7'")).toLongLong();
+    const QString malek = t.Value(QStringLiteral("Select Malek From R_AS where Code='7'")).toString();
+    QCOMPARE(malek == QString::fromUtf8("پرداخت به راننده") ? -komo : komo, balance);
+  }
+
+  // The day's number R is the next one when the save runs, whatever it was when the window opened.
+  void ServiceNumberIsTakenAtTheSave() {
+    RegistrationDb t;
+    t.AddDriver(QStringLiteral("7"), QStringLiteral("Ali K"));
+    t.AddDriver(QStringLiteral("8"), QStringLiteral("Hasan M"));
+    ServiceInput first = t.Input();
+    first.service_number = 1;  // both windows opened when the day had no service
+    ServiceInput second = t.Input(QStringLiteral("8"), QStringLiteral("Hasan M"));
+    second.service_number = 1;
+    const SaveResult a = RegisterService(t.db, first, t.links, t.now);
+    const SaveResult b = RegisterService(t.db, second, t.links, t.now);
+    QCOMPARE(a.service_number, 1);
+    QCOMPARE(b.service_number, 2);
+    QCOMPARE(t.Value(QStringLiteral("Select group_concat(R) From (Select R From KarRozA Order By RR)")).toString(),
+             QStringLiteral("1,2"));
+  }
+
+  // Times typed with Persian digits are stored with ASCII digits, and the same time in the other
+  // digit form is no change of time: the ended service is not reopened.
+  void TimesAreStoredWithAsciiDigits() {
+    RegistrationDb t;
+    t.AddDriver(QStringLiteral("7"), QStringLiteral("Ali K"));
+    ServiceInput in = t.Input();
+    in.departure_time = QString::fromUtf8("۰۲:۰۵");
+    QCOMPARE(RegisterService(t.db, in, t.links, t.now).status, SaveStatus::kSaved);
+    QCOMPARE(t.Value(QStringLiteral("Select Timeo From KarRozA")).toString(),
+             QStringLiteral("02:05 ") + reg_words::kAfternoon);
+    QCOMPARE(t.Value(QStringLiteral("Select T1 From R_AS where Code='7'")).toString(), QStringLiteral("02:05"));
+    t.db.Run(QStringLiteral("Update KarRozA Set TimeI='15:00', TarekhI='1405/09/22'"));
+    t.db.Run(QStringLiteral("Update R_AS Set Vazeat='%1', Temp=0").arg(reg_words::kDriverReady));
+    t.links.mark_queue_rows(t.db, QStringLiteral("7"), kIn);
+    CorrectionInput c;
+    c.service = t.Input();
+    c.service.departure_time = QString::fromUtf8("۰۲:۰۵");
+    c.row_number = 1;
+    c.remembered_time = QStringLiteral("02:05");
+    c.remembered_driver = QStringLiteral("7");
+    c.is_administrator = true;
+    QCOMPARE(CorrectService(t.db, c, t.links, t.now).status, SaveStatus::kSaved);
+    QCOMPARE(t.Value(QStringLiteral("Select TimeI From KarRozA")).toString(), QStringLiteral("15:00"));
+    QCOMPARE(t.DriverState(QStringLiteral("7")), reg_words::kDriverReady);
   }
   void IncompleteInputIsRefused() {
     QFETCH(Edit, edit);

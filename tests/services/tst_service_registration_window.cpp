@@ -203,6 +203,9 @@ class ServiceRegistrationWindowTest : public QObject {
     int reloads = 0;
     f.links.remove_handled_call = [&](Database&, const HandledCall& c) { removed << c; };
     f.links.show_today_calls = [&] { ++reloads; };
+    // The day's services so far end at number 2.
+    f.app.db.Run(QStringLiteral("Insert Into KarRozA (RR, R, Tarekh, TimeI) Values (1, 2, :P1, '15:00 x')"),
+                 {{QStringLiteral(":P1"), f.app.state.work_date}});
     RegistrationOpening opening;
     opening.mode = RegistrationMode::kServiceFromCall;
     opening.next_service_number = 3;
@@ -223,7 +226,7 @@ class ServiceRegistrationWindowTest : public QObject {
     QCOMPARE(removed[0].call_number * 10 + removed[0].line, 42);
     QCOMPARE(removed[0].name, caller == rw::kUnknownCaller ? QStringLiteral("Mina") : caller);
     QCOMPARE(reloads, 1);
-    QCOMPARE(f.app.db.Scalar(QStringLiteral("Select R From KarRozA")).toInt(), 3);
+    QCOMPARE(f.app.db.Scalar(QStringLiteral("Select R From KarRozA where Code_R='7'")).toInt(), 3);
   }
 
   void CustomerChecks() {
@@ -299,6 +302,43 @@ class ServiceRegistrationWindowTest : public QObject {
     QCOMPARE(f.Services(), 0);
   }
 
+  // A customer picked from the list, then one typed by hand: the service is not stored under
+  // the picked customer's code.
+  void HandTypedCustomerDropsThePickedCode_data() {
+    QTest::addColumn<bool>("pick_first");
+    QTest::newRow("picked, then typed by hand") << true;
+    QTest::newRow("typed by hand only") << false;
+    QTest::newRow("picked, then by hand with the mouse") << true;
+  }
+  void HandTypedCustomerDropsThePickedCode() {
+    QFETCH(bool, pick_first);
+    Fixture f;
+    auto w = f.Open();
+    if (pick_first) {
+      Enter(Find<QRadioButton>(w.get(), "RadioButton1"));
+      QCOMPARE(w->CurrentCustomerCode(), 12);
+    }
+    QRadioButton* by_hand = Find<QRadioButton>(w.get(), "RadioButton2");
+    if (QString(QTest::currentDataTag()).contains(QStringLiteral("mouse"))) {
+      QTest::mouseClick(by_hand, Qt::LeftButton);
+      QVERIFY(by_hand->isChecked());
+      for (const char* box : {"Edit2", "Edit5"}) Edit(w.get(), box)->clear();
+    } else {
+      Focus(by_hand);
+      Enter(by_hand);
+    }
+    QTest::keyClicks(Edit(w.get(), "Edit2"), QStringLiteral("Mina"));
+    QTest::keyClicks(Edit(w.get(), "Edit5"), QStringLiteral("Sadeghi"));
+    Find<QPlainTextEdit>(w.get(), "Memo1")->setPlainText(QStringLiteral("Street 9"));
+    Focus(Edit(w.get(), "Edit10"));
+    Enter(Edit(w.get(), "Edit10"));
+    w->SaveClicked();
+    QCOMPARE(f.Services(), 1);
+    QCOMPARE(f.app.db.Scalar(QStringLiteral("Select Code_M From KarRozA")).toInt(), 0);
+    QCOMPARE(f.app.db.Scalar(QStringLiteral("Select SM From KarRozA")).toInt(), 2);
+    QCOMPARE(f.app.db.Scalar(QStringLiteral("Select Family From KarRozA")).toString(), QStringLiteral("Sadeghi"));
+  }
+
   void FailedSaveKeepsTheWindowOpen() {
     Fixture f;
     f.links.mark_queue_rows = [](Database& d, const QString& c, const QString& word) {
@@ -311,6 +351,7 @@ class ServiceRegistrationWindowTest : public QObject {
     Enter(Edit(w.get(), "Edit10"));
     w->SaveClicked();
     QVERIFY(w->isVisible());
+    QCOMPARE(f.app.prompter.messages, QStringList{rw::kMsgSaveFailed});
     QCOMPARE(f.Services(), 0);
     QCOMPARE(Edit(w.get(), "Edit5")->text(), QStringLiteral("Amini"));
     QCOMPARE(Find<QPushButton>(w.get(), "BitBtn2")->text(), rw::kButtonSave);

@@ -18,6 +18,7 @@
 #include "shell/users.h"
 #include "shell/users_window.h"
 #include "support/test_support.h"
+#include "ui/theme_icons.h"
 
 using namespace cabdesk;
 using testing::TestApp;
@@ -130,6 +131,48 @@ class ShellWindowTest : public QObject {
     QVERIFY(!Find<QToolButton>(&main, "sSpeedButton19")->isEnabled());
     QVERIFY(Find<QToolButton>(&main, "sSpeedButton14")->isEnabled());
     QCOMPARE(Find<QToolButton>(&main, "sSpeedButton14")->text(), QString::fromUtf8("نوبت رانندگان"));
+  }
+
+  // The twenty-four pictures are drawn at one size; each has one.
+  void buttonPicturesShareOneSize() {
+    TestApp app;
+    MainWindow main(app.ctx);
+    const QList<QToolButton*> buttons = main.findChildren<QToolButton*>();
+    QCOMPARE(buttons.size(), 24);
+    for (QToolButton* b : buttons) {
+      QCOMPARE(b->iconSize(), QSize(2 * kIconDesignSize, 2 * kIconDesignSize));
+      QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
+      QCOMPARE(b->icon().pixmap(b->iconSize()).size(), b->iconSize());
+    }
+    main.SetCallerIdIndicator(QStringLiteral("x"));
+    QCOMPARE(Find<QLabel>(&main, "CallerIdIndicator")->text(), QStringLiteral("x"));
+  }
+
+  // A picture of the theme is taken from its 22-pixel set when it can be drawn, else the fallback.
+  void themePictureOrFallback() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("breeze/status/22")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("breeze/actions/32")));
+    QImage red(22, 22, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(dir.filePath(QStringLiteral("breeze/status/22/call-incoming.png"))));
+    QVERIFY(red.save(dir.filePath(QStringLiteral("breeze/actions/32/configure.png"))));  // another size
+    QFile broken(dir.filePath(QStringLiteral("breeze/status/22/broken.png")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    QImage blue(8, 8, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    const QIcon fallback(QPixmap::fromImage(blue));
+    const QStringList folders{QStringLiteral("/nonexistent"), dir.path()};
+    auto colour = [](const QIcon& icon) { return icon.pixmap(44, 44).toImage().pixelColor(2, 2); };
+    QCOMPARE(colour(ThemeIcon(QStringLiteral("call-incoming"), fallback, 44, folders)), QColor(Qt::red));
+    QCOMPARE(colour(ThemeIcon(QStringLiteral("configure"), fallback, 44, folders)), QColor(Qt::blue));
+    QCOMPARE(colour(ThemeIcon(QStringLiteral("broken"), fallback, 44, folders)), QColor(Qt::blue));
+    QCOMPARE(colour(ThemeIcon(QStringLiteral("missing"), fallback, 44, folders)), QColor(Qt::blue));
+    // The fallback is drawn at the same size as the theme's pictures.
+    QCOMPARE(ThemeIcon(QStringLiteral("missing"), fallback, 44, folders).pixmap(44, 44).size(), QSize(44, 44));
   }
 
   void queueButtonOpensWindowOfLayout_data() {
