@@ -129,11 +129,15 @@ static void CreateOrderIndexes(Database& db) {
   }
 }
 
+// The draw's ticket list is read by ticket number (the draw, the ticket grid's pages): migration 6.
+static const char* const kDrawTicketIndex = "CREATE INDEX IF NOT EXISTS ix_gmr_temp_r ON GMR_Temp(R)";
+
 void CreateTables(Database& db) {
   for (const char* sql : kCreate) db.Run(QString::fromUtf8(sql));
   for (const char* sql : kIndexes) db.Run(QString::fromUtf8(sql));
   CreateSearchIndexes(db);
   CreateOrderIndexes(db);
+  db.Run(QString::fromUtf8(kDrawTicketIndex));
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
 }
 
@@ -174,6 +178,7 @@ void UpgradeSchema(Database& db) {
   }
   if (version < 2) CreateSearchIndexes(db);
   if (version < 3) CreateOrderIndexes(db);
+  if (version < 6) db.Run(QString::fromUtf8(kDrawTicketIndex));
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
   t.Commit();
 }
