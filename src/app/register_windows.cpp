@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "reports/report_preview_window.h"
+#include "awards/award_windows.h"
 #include "calls/call_intake_window.h"
 #include "customers/customer_windows.h"
 #include "drivers/driver_windows.h"
@@ -24,6 +25,7 @@ RegisteredWindows RegisterAllWindows(AppContext& ctx) {
   RegisterServiceWindows(ctx);
   RegisterCustomerWindows(ctx);
   RegisterDriverWindows(ctx);
+  RegisterAwardWindows(ctx);
   AppContext* c = &ctx;
   SetCustomerListPrinter([c](const CustomerQuery& shown, QWidget* parent) {
     PrintCustomerList(*c, parent, shown.sql, shown.binds);
