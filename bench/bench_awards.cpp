@@ -134,7 +134,7 @@ void RawDraw(sqlite3* h, qint64 ticket) {
   if (sqlite3_step(t) == SQLITE_ROW) code = reinterpret_cast<const char*>(sqlite3_column_text(t, 2));
   sqlite3_finalize(t);
   sqlite3_stmt* s =
-      Prepare(h, "SELECT Code_M, Price FROM KarRozA WHERE Code_M=?1 AND Sal=?2 AND Mah=?3 ORDER BY TK, RR");
+      Prepare(h, "SELECT Code_M, Price FROM KarRozA WHERE Code_M=?1 AND +Sal=?2 AND +Mah=?3 ORDER BY TK, RR");
   sqlite3_bind_text(s, 1, code.data(), int(code.size()), SQLITE_STATIC);
   sqlite3_bind_int(s, 2, 1405);
   sqlite3_bind_int(s, 3, kMonth);

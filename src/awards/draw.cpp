@@ -308,10 +308,12 @@ DrawOutcome DrawWinner(const Database& db, const DrawTickets& tickets, TicketGen
     const QString ticket_code = q.value(QStringLiteral("Code")).toString();
     q.finish();
 
+    // One person's services are found by his code's index; the month is checked on those rows
+    // ("+" keeps the month index, which holds every service of the month, out of the plan).
     const bool customers = tickets.kind == DrawKind::kCustomers;
     const QString sql =
-        customers ? QStringLiteral("SELECT Code_M, Price FROM KarRozA WHERE Code_M=:P1 AND Sal=:P2 AND Mah=:P3 ORDER BY TK, RR")
-                  : QStringLiteral("SELECT Code_R, Price FROM KarRozA WHERE Code_R=:P1 AND Sal=:P2 AND Mah=:P3 ORDER BY TK, RR");
+        customers ? QStringLiteral("SELECT Code_M, Price FROM KarRozA WHERE Code_M=:P1 AND +Sal=:P2 AND +Mah=:P3 ORDER BY TK, RR")
+                  : QStringLiteral("SELECT Code_R, Price FROM KarRozA WHERE Code_R=:P1 AND +Sal=:P2 AND +Mah=:P3 ORDER BY TK, RR");
     QSqlQuery s = db.Run(sql, {{QStringLiteral(":P1"), customers ? ticket_code : holder->code},
                                {QStringLiteral(":P2"), tickets.year},
                                {QStringLiteral(":P3"), AwardMonthNumber(tickets.month)}});

@@ -71,7 +71,9 @@ ReportJob DrawRecordReport(const DrawTickets& tickets, const DrawOutcome* outcom
             Labelled(aw::kRecordDrawn, drawn ? QString::number(outcome->ticket) : aw::kRecordNotDrawn));
   QStringList redrawn;
   if (outcome) {
-    for (qint64 t : outcome->redrawn) redrawn << QString::number(t);
+    // A long run of redraws is summed up after the first twenty.
+    for (size_t i = 0; i < outcome->redrawn.size() && i < 20; ++i) redrawn << QString::number(outcome->redrawn[i]);
+    if (outcome->redrawn.size() > 20) redrawn << QStringLiteral("... (%1)").arg(outcome->redrawn.size());
   }
   a.SetText(QStringLiteral("Memo8"), Labelled(aw::kRecordRedrawn, redrawn.isEmpty() ? QStringLiteral("-") : redrawn.join(QStringLiteral("، "))));
   a.SetText(QStringLiteral("Memo9"), Labelled(aw::kRecordWinner, drawn ? outcome->name : aw::kRecordNotDrawn));

@@ -9,6 +9,7 @@
 #include "awards/award_words.h"
 #include "awards/draw_record.h"
 #include "awards/ticket_pages.h"
+#include "data/schema.h"
 #include "reports/report_render.h"
 
 using namespace cabdesk;
@@ -358,6 +359,19 @@ class DrawTest : public QObject {
     QCOMPARE(LoadWinner(f.db, DrawKind::kDrivers, 1405, month)->name, QStringLiteral("Reza"));
     QVERIFY(!RegisterWinner(f.db, DrawKind::kCustomers, 1405, Month(5), {"x", "1", "1", "1", "1"}));
     QVERIFY(!LoadWinner(f.db, DrawKind::kCustomers, 1405, Month(5)));
+  }
+
+  // A file of an earlier version gets the ticket index when it is opened.
+  void upgradeAddsTicketIndex() {
+    AwardFixture f;
+    const QString path = f.db.FilePath();
+    f.db.Run(QStringLiteral("DROP INDEX ix_gmr_temp_r"));
+    f.db.Run(QStringLiteral("PRAGMA user_version=3"));
+    f.db.Close();
+    QCOMPARE(f.db.Open(path), OpenResult::kOk);
+    schema::UpgradeSchema(f.db);
+    QVERIFY(f.db.Exists(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name='ix_gmr_temp_r'")));
+    QCOMPARE(f.db.Scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::kSchemaVersion);
   }
 
   void monthNames() {
