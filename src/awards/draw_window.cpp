@@ -78,6 +78,18 @@ DrawWindow::DrawWindow(AppContext& ctx, TicketGenerator& generator, QWidget* par
   connect(drivers_, &QRadioButton::clicked, this, &DrawWindow::ResetForKind);
   connect(draw_, &QPushButton::clicked, this, &DrawWindow::StartDraw);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  // Tickets built for one month are not drawn under another: changing the year or the month
+  // after building takes the draw button away until the month is built again.
+  auto stale = [this] {
+    if (tickets_ && (tickets_->year != period_->Year() || tickets_->month != period_->Month())) {
+      draw_->setEnabled(false);
+      ClearDrawTickets(ctx_.db);
+      tickets_.reset();
+      model_->ShowTickets(0);
+    }
+  };
+  connect(period_->YearBox(), &QSpinBox::valueChanged, this, stale);
+  connect(period_->MonthList(), &QComboBox::currentIndexChanged, this, stale);
 
   auto* keys = new FormKeys(this, FocusColorOf(ctx));
   keys->SetCancelButton(cancel_);

@@ -143,6 +143,7 @@ void WinnerWindow::PrintRecord() {
   const ReportJob job = DrawRecordReport(tickets_, &outcome_, ctx_.state.agency_name);
   VectorRows rows = DrawRecordRows(tickets_);
   PreviewReport(ctx_, this, job, rows);
+  register_->setFocus();
 }
 
 void WinnerWindow::done(int result) {

@@ -169,6 +169,16 @@ class AwardWindowsTest : public QObject {
     QCOMPARE(grid->model()->index(1, 1).data().toString(), QStringLiteral("Ali F"));
     QCOMPARE(grid->model()->index(4, 1).data().toString(), QStringLiteral("Sara F"));
     QCOMPARE(Focused(), QStringLiteral("BitBtn1"));
+    // Another month chosen after building: the tickets are dropped until it is built.
+    Find<QComboBox>(window, "ComboBox1")->setCurrentIndex(3);
+    QVERIFY(!Find<QPushButton>(window, "BitBtn1")->isEnabled());
+    QCOMPARE(window.TicketModel()->rowCount(), 0);
+    QCOMPARE(app.f.TicketRows(), qint64(0));
+    Find<QComboBox>(window, "ComboBox1")->setCurrentIndex(2);
+    Find<QComboBox>(window, "ComboBox1")->setFocus();
+    Press(Qt::Key_Return);
+    QCOMPARE(window.TicketModel()->rowCount(), 5);
+    QCOMPARE(Focused(), QStringLiteral("BitBtn1"));
     QString name, code, total, services, points, title;
     bool revealed = false;
     QTimer::singleShot(0, [&] {
