@@ -233,6 +233,8 @@ int main(int argc, char** argv) {
   int gauge_updates = 0;
   sqlite3* h = HandleOf(db);
   for (int run = 0; run < build_runs; ++run) {
+    // As in use, each build starts from the empty list the last draw left.
+    ClearDrawTickets(db);
     gauge_updates = 0;
     QElapsedTimer t;
     t.start();
@@ -247,6 +249,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (h) {
+      ClearDrawTickets(db);
       t.restart();
       const qint64 n = RawBuild(h, per_point);
       raw_ms.push_back(t.nsecsElapsed() / 1e6);
