@@ -6,6 +6,7 @@
 #include "accounts/account_windows.h"
 #include "accounts/chart_window.h"
 #include "accounts/work_report_window.h"
+#include "awards/award_windows.h"
 #include "calls/call_intake_window.h"
 #include "customers/customer_windows.h"
 #include "drivers/driver_windows.h"
@@ -27,6 +28,7 @@ RegisteredWindows RegisterAllWindows(AppContext& ctx) {
   RegisterServiceWindows(ctx);
   RegisterCustomerWindows(ctx);
   RegisterDriverWindows(ctx);
+  RegisterAwardWindows(ctx);
   AppContext* c = &ctx;
   SetCustomerListPrinter([c](const CustomerQuery& shown, QWidget* parent) {
     PrintCustomerList(*c, parent, shown.sql, shown.binds);

@@ -139,6 +139,8 @@ static const char* const kAccountIndexes[] = {
 
 static void CreateAccountIndexes(Database& db) {
   for (const char* sql : kAccountIndexes) db.Run(QString::fromUtf8(sql));
+}
+
 // Indexes of the work reports and charts (migration 5): a month's services walked in TK order
 // without sorting, for the agency and for one driver or customer; and the figures the totals
 // add up (settlement, fare, commission, minutes) read from the index alone; the charts' two
@@ -159,6 +161,8 @@ static void CreateReportIndexes(Database& db) {
     }
   }
 }
+// The draw's ticket list is read by ticket number (the draw, the ticket grid's pages): migration 6.
+static const char* const kDrawTicketIndex = "CREATE INDEX IF NOT EXISTS ix_gmr_temp_r ON GMR_Temp(R)";
 
 void CreateTables(Database& db) {
   for (const char* sql : kCreate) db.Run(QString::fromUtf8(sql));
@@ -167,6 +171,7 @@ void CreateTables(Database& db) {
   CreateOrderIndexes(db);
   CreateAccountIndexes(db);
   CreateReportIndexes(db);
+  db.Run(QString::fromUtf8(kDrawTicketIndex));
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
 }
 
@@ -209,6 +214,7 @@ void UpgradeSchema(Database& db) {
   if (version < 3) CreateOrderIndexes(db);
   if (version < 4) CreateAccountIndexes(db);
   if (version < 5) CreateReportIndexes(db);
+  if (version < 6) db.Run(QString::fromUtf8(kDrawTicketIndex));
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
   t.Commit();
 }

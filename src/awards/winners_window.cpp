@@ -1,0 +1,157 @@
+#include "awards/winners_window.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "awards/award_period_widget.h"
+#include "awards/award_words.h"
+#include "data/database.h"
+#include "ui/form_keys.h"
+#include "ui/prompter.h"
+
+namespace cabdesk {
+
+namespace aw = award_words;
+
+WinnerDetailsWindow::WinnerDetailsWindow(AppContext& ctx, DrawKind kind, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), kind_(kind) {
+  PrepareDialog(this, QStringLiteral("TForm45"), ctx);
+  setWindowTitle(aw::kDetailsCaption);
+  period_ = new AwardPeriod(this, ctx);
+  group_ = new QGroupBox(kind == DrawKind::kCustomers ? aw::kCustomerGroup : aw::kDriverGroup, this);
+  group_->setObjectName(QStringLiteral("GroupBox1"));
+  auto box = [this](const char* name) {
+    auto* e = new QLineEdit(group_);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(true);
+    e->setMinimumWidth(260);
+    return e;
+  };
+  name_ = box("Edit1");
+  code_ = box("Edit2");
+  points_ = box("Edit3");
+  services_ = box("Edit4");
+  total_ = box("Edit5");
+  prize_ = box("Edit6");
+  auto* boxes = new QFormLayout(group_);
+  boxes->addRow(aw::kDetailName, name_);
+  boxes->addRow(aw::kDetailCode, code_);
+  boxes->addRow(aw::kDetailPoints, points_);
+  boxes->addRow(aw::kDetailServices, services_);
+  boxes->addRow(aw::kDetailTotal, total_);
+  boxes->addRow(aw::kDetailPrize, prize_);
+  delete_ = new QPushButton(aw::kDeleteWinnerF1, this);
+  delete_->setObjectName(QStringLiteral("BitBtn1"));
+  cancel_ = new QPushButton(aw::kCancelEsc, this);
+  cancel_->setObjectName(QStringLiteral("BitBtn2"));
+  auto* period = new QFormLayout;
+  period->addRow(aw::kYearLabel, period_->YearBox());
+  period->addRow(aw::kMonthLabel, period_->MonthList());
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(delete_);
+  buttons->addWidget(cancel_);
+  auto* root = new QVBoxLayout(this);
+  root->addLayout(period);
+  root->addWidget(group_);
+  root->addLayout(buttons);
+
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+  for (auto [caption, button, key] : {std::tuple{&aw::kMenuDeleteWinner, delete_, Qt::Key_F1},
+                                      std::tuple{&aw::kMenuCancel, cancel_, Qt::Key_Escape}}) {
+    auto* a = new QAction(*caption, this);
+    a->setShortcut(QKeySequence(key));
+    a->setShortcutContext(Qt::WidgetShortcut);  // the keys themselves are handled by FormKeys
+    connect(a, &QAction::triggered, button, &QPushButton::click);
+    addAction(a);
+  }
+  connect(delete_, &QPushButton::clicked, this, &WinnerDetailsWindow::DeleteClicked);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(period_->MonthList(), &QComboBox::activated, this, [this] {
+    if (period_->MonthValid()) ShowMonth();
+  });
+
+  auto* keys = new FormKeys(this, FocusColorOf(ctx));
+  keys->SetCancelButton(cancel_);
+  period_->Install(*keys, [this] { ShowMonth(); });
+  for (QWidget* w : findChildren<QWidget*>()) keys->OnKey(w, Qt::Key_F1, [this] { delete_->click(); });
+  keys->OnKey(this, Qt::Key_F1, [this] { delete_->click(); });
+  keys->Install();
+  period_->YearBox()->setFocus();
+}
+
+void WinnerDetailsWindow::ClearWinnerBoxes() {
+  for (QLineEdit* e : {name_, code_, points_, services_, total_}) e->clear();
+}
+
+void WinnerDetailsWindow::ShowMonth() {
+  ClearWinnerBoxes();
+  prize_->clear();
+  std::optional<WinnerRecord> r;
+  try {
+    r = LoadWinner(ctx_.db, kind_, period_->Year(), period_->Month());
+  } catch (const DbError&) {
+  }
+  if (!r) return;
+  name_->setText(r->name);
+  code_->setText(r->code);
+  points_->setText(r->points);
+  services_->setText(r->services);
+  total_->setText(r->total);
+  prize_->setText(r->prize);
+}
+
+void WinnerDetailsWindow::DeleteClicked() {
+  // A deleted winner is a blank: nothing left to delete.
+  if (name_->text().trimmed().isEmpty() || !period_->MonthValid()) return;
+  if (!ctx_.prompter.Ask(aw::kAskDeleteWinner, PromptIcon::kError)) return;
+  if (DeleteWinner(ctx_.db, kind_, period_->Year(), period_->Month())) {
+    ClearWinnerBoxes();
+  } else {
+    ShowMonth();
+  }
+}
+
+WinnersWindow::WinnersWindow(AppContext& ctx, std::function<void(QWidget*, DrawKind)> open_details, QWidget* parent)
+    : QDialog(parent) {
+  PrepareDialog(this, QStringLiteral("TForm_viewb"), ctx);
+  setWindowTitle(aw::kWinnersCaption);
+  drivers_ = new QPushButton(aw::kViewDriverWinner, this);
+  drivers_->setObjectName(QStringLiteral("BitBtn1"));
+  customers_ = new QPushButton(aw::kViewCustomerWinner, this);
+  customers_->setObjectName(QStringLiteral("BitBtn2"));
+  auto* root = new QVBoxLayout(this);
+  for (QPushButton* b : {drivers_, customers_}) {
+    b->setMinimumSize(260, 44);
+    root->addWidget(b);
+  }
+  // Each button opens the winner of the kind its caption names.
+  connect(drivers_, &QPushButton::clicked, this, [this, open_details] { open_details(this, DrawKind::kDrivers); });
+  connect(customers_, &QPushButton::clicked, this,
+          [this, open_details] { open_details(this, DrawKind::kCustomers); });
+  auto* keys = new FormKeys(this, FocusColorOf(ctx));
+  for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(drivers_), static_cast<QWidget*>(customers_)}) {
+    keys->OnKey(w, Qt::Key_Escape, [this] { reject(); });
+  }
+  keys->Install();
+  drivers_->setFocus();
+}
+
+void OpenWinnerDetails(AppContext& ctx, QWidget* parent, DrawKind kind) {
+  WinnerDetailsWindow window(ctx, kind, parent);
+  window.exec();
+}
+
+void OpenWinnersWindow(AppContext& ctx, QWidget* parent) {
+  AppContext* c = &ctx;
+  WinnersWindow window(ctx, [c](QWidget* p, DrawKind kind) { OpenWinnerDetails(*c, p, kind); }, parent);
+  window.exec();
+}
+
+}  // namespace cabdesk
