@@ -25,6 +25,7 @@ QString WithTrailingSeparator(const QString& folder) {
 
 void InitProgramState(ProgramState& state, const QDateTime& now, const QString& path_db, const QString& program_dir) {
   state.work_date = TodayJalali(now);
+  state.clock_day = now.date();
   state.start_date = state.work_date;
   state.database_folder = path_db.trimmed().isEmpty() ? DefaultDatabaseFolder() : WithTrailingSeparator(path_db);
   state.RefreshBasePath();
@@ -113,10 +114,13 @@ SignInResult SignIn(Database& db, ProgramState& state, const QString& date_text,
 
 DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& now, QDate& last_day) {
   const QDate today = now.date();
-  if (!last_day.isValid()) last_day = today;
+  // The first tick compares with the day the working date was computed from, not with its own
+  // day: midnight may pass between start-up and the first tick.
+  if (!last_day.isValid()) last_day = state.clock_day.isValid() ? state.clock_day : today;
   if (today == last_day) return DayChange::kSameDay;
   last_day = today;
   state.work_date = TodayJalali(now);
+  state.clock_day = today;
   state.RefreshBasePath();
   const QString file = YearFileFromBase(state.database_base_path);
   if (db.IsOpen() && db.FilePath() == file) {

@@ -50,7 +50,8 @@ enum class DayChange { kSameDay, kNewDay, kNewYearRestart, kFailed };
 
 // Called on every clock tick. When the calendar day of `now` differs from `last_day`, the
 // working date becomes today; on the first night of a new Jalali year the new yearly file is
-// made (the program must then restart). `last_day` is updated.
+// made (the program must then restart). `last_day` is updated; when it is not yet set, the day
+// of the last computed working date (`state.clock_day`) stands for it.
 DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& now, QDate& last_day);
 
 }  // namespace cabdesk
