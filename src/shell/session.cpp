@@ -35,7 +35,22 @@ void InitProgramState(ProgramState& state, const QDateTime& now, const QString& 
 
 StartupFile InspectDatabaseFolder(const ProgramState& state) {
   if (QFileInfo::exists(YearFileFromBase(state.database_base_path))) return StartupFile::kPresent;
+  if (!QFileInfo(state.database_folder).isDir()) return StartupFile::kFolderMissing;
   return FolderHoldsYearFiles(state.database_folder) ? StartupFile::kMakeNewYear : StartupFile::kNoDatabase;
+}
+
+StartupAction DecideStartup(StartupFile found, bool folder_configured) {
+  switch (found) {
+    case StartupFile::kPresent:
+      return StartupAction::kOpen;
+    case StartupFile::kMakeNewYear:
+      return StartupAction::kMakeNewYear;
+    case StartupFile::kNoDatabase:
+      return StartupAction::kAskCreate;
+    case StartupFile::kFolderMissing:
+      return folder_configured ? StartupAction::kChooseFolder : StartupAction::kAskCreate;
+  }
+  return StartupAction::kChooseFolder;
 }
 
 bool CreateFirstDatabase(Database& db, const QString& file_path, const QString& admin_name,
