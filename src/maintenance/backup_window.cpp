@@ -40,7 +40,10 @@ BackupWindow::BackupWindow(AppContext& ctx, BackupWindowMode mode, QStringList v
   drives_ = new QComboBox(this);
   drives_->setObjectName(QStringLiteral("DriveComboBox1"));
   if (volumes.isEmpty()) volumes = BackupVolumes();
-  for (const QString& root : volumes) drives_->addItem(QDir::toNativeSeparators(root), root);
+  // Paths read left to right inside the right-to-left list (isolated from the paragraph's direction).
+  for (const QString& root : volumes) {
+    drives_->addItem(QStringLiteral("\u2066") + QDir::toNativeSeparators(root) + QStringLiteral("\u2069"), root);
+  }
   drives_->setLayoutDirection(Qt::LeftToRight);
   drives_->setMinimumWidth(320);
 
