@@ -124,7 +124,9 @@ void BackupWindow::showEvent(QShowEvent* event) {
 }
 
 void BackupWindow::done(int result) {
-  if (!ctx_.db.IsOpen()) ReopenDatabase();
+  // Reopened in any case: a restore may have replaced the file under an earlier connection.
+  ctx_.db.Close();
+  ReopenDatabase();
   QDialog::done(result);
 }
 

@@ -133,6 +133,9 @@ DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& n
   // day: midnight may pass between start-up and the first tick.
   if (!last_day.isValid()) last_day = state.clock_day.isValid() ? state.clock_day : today;
   if (today == last_day) return DayChange::kSameDay;
+  // The file is closed while a backup or restore runs (its window keeps the clock ticking): the
+  // day changes on the first tick after the file is open again, never under the restore.
+  if (!db.IsOpen()) return DayChange::kSameDay;
   last_day = today;
   state.work_date = TodayJalali(now);
   state.clock_day = today;

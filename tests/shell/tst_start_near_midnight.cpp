@@ -52,6 +52,25 @@ class StartNearMidnightTest : public QObject {
       QVERIFY(db.IsOpen());
     }
   }
+
+  // While a backup or restore has the file closed, midnight waits for the file to be open again.
+  void dayChangeWaitsWhileTheFileIsClosed() {
+    QTemporaryDir dir;
+    ProgramState state;
+    Database db(QStringLiteral("closed"));
+    InitProgramState(state, QDateTime(QDate(2026, 12, 13), QTime(23, 0)), dir.path(), dir.path());
+    const QString file = YearFileFromBase(state.database_base_path);
+    QVERIFY(CreateFirstDatabase(db, file, QStringLiteral("admin"), QStringLiteral("secret")));
+    QDate last_day;
+    db.Close();
+    const QDateTime after = QDateTime(QDate(2026, 12, 14), QTime(0, 0, 1));
+    QCOMPARE(RollOverIfNewDay(db, state, after, last_day), DayChange::kSameDay);
+    QVERIFY(!db.IsOpen());  // not opened under the restore
+    QCOMPARE(state.work_date, QStringLiteral("1405/09/22"));
+    QCOMPARE(db.Open(file), OpenResult::kOk);
+    QCOMPARE(RollOverIfNewDay(db, state, after.addSecs(5), last_day), DayChange::kNewDay);
+    QCOMPARE(state.work_date, QStringLiteral("1405/09/23"));
+  }
 };
 
 QTEST_GUILESS_MAIN(StartNearMidnightTest)
