@@ -12,6 +12,9 @@
 #include "customers/customer_windows.h"
 #include "data/database.h"
 #include "data/yearly_files.h"
+#include "maintenance/backup_window.h"
+#include "maintenance/location_window.h"
+#include "maintenance/maintenance_words.h"
 #include "shell/first_run_dialog.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
@@ -31,14 +34,22 @@ QString ReadPathDb() {
   return settings.value(QStringLiteral("Path_DB")).toString();
 }
 
+// The location window at start-up, before any window: true when the operator chose a folder
+// holding this year's file (the connection is then open on it).
+bool ChooseFolder(AppContext& ctx) {
+  LocationWindow window(ctx);
+  return window.exec() == QDialog::Accepted && ctx.db.IsOpen();
+}
+
 // Makes sure this year's file exists; false when the program must end.
-bool PrepareYearFile(AppContext& ctx, int* exit_code) {
+bool PrepareYearFile(AppContext& ctx, bool folder_configured, int* exit_code) {
   ProgramState& state = ctx.state;
   const QString file = YearFileFromBase(state.database_base_path);
-  switch (InspectDatabaseFolder(state)) {
-    case StartupFile::kPresent:
+  const QString shown_folder = QStringLiteral("\u2066") + QDir::toNativeSeparators(state.database_folder) + QStringLiteral("\u2069");
+  switch (DecideStartup(InspectDatabaseFolder(state), folder_configured)) {
+    case StartupAction::kOpen:
       return true;
-    case StartupFile::kMakeNewYear: {
+    case StartupAction::kMakeNewYear: {
       state.new_database_in_progress = true;
       QString detail;
       const NewYearResult made = CreateNewYearFile(ctx.db, state.database_folder, state.WorkYear(), &detail);
@@ -53,11 +64,16 @@ bool PrepareYearFile(AppContext& ctx, int* exit_code) {
       }
       return false;
     }
-    case StartupFile::kNoDatabase: {
-      if (!ctx.prompter.Ask(words::kAskCreateDatabase.arg(QStringLiteral("\u2066") + QDir::toNativeSeparators(state.database_folder) + QStringLiteral("\u2069")),
-                            PromptIcon::kQuestion)) {
+    case StartupAction::kChooseFolder: {
+      // An unmounted disk or share: never a new, empty database in its place.
+      ctx.prompter.Inform(maintenance_words::kMsgFolderMissing.arg(shown_folder), PromptIcon::kWarning);
+      *exit_code = 0;
+      return ChooseFolder(ctx);
+    }
+    case StartupAction::kAskCreate: {
+      if (!ctx.prompter.Ask(words::kAskCreateDatabase.arg(shown_folder), PromptIcon::kQuestion)) {
         *exit_code = 0;
-        return false;
+        return ChooseFolder(ctx);
       }
       FirstRunDialog dialog(ctx);
       if (dialog.exec() != QDialog::Accepted) {
@@ -104,7 +120,8 @@ int RunProgram(QApplication& app) {
 
   InitProgramState(state, ctx.clock(), ReadPathDb(), QCoreApplication::applicationDirPath());
   int exit_code = 0;
-  if (!PrepareYearFile(ctx, &exit_code)) return exit_code;
+  const bool folder_configured = !ReadPathDb().trimmed().isEmpty();
+  if (!PrepareYearFile(ctx, folder_configured, &exit_code)) return exit_code;
 
   QString detail;
   switch (db.Open(YearFileFromBase(state.database_base_path), &detail)) {
@@ -116,10 +133,15 @@ int RunProgram(QApplication& app) {
     case OpenResult::kMissing:
       prompter.Inform(words::kMsgNoDatabaseFile, PromptIcon::kError);
       return 1;
-    case OpenResult::kDamaged:
     case OpenResult::kUnwritable:
       prompter.Inform(words::kMsgDatabaseDamaged, PromptIcon::kError);
       return 1;
+    case OpenResult::kDamaged:
+      // Only a restore is offered; the program goes on when it brought back a file that opens.
+      prompter.Inform(words::kMsgDatabaseDamaged, PromptIcon::kError);
+      OpenBackupWindow(ctx, nullptr, BackupWindowMode::kRestoreOnly);
+      if (!db.IsOpen()) return 1;
+      break;
   }
 
   const RegisteredWindows registered = RegisterAllWindows(ctx);

@@ -12,6 +12,7 @@
 #include "drivers/driver_windows.h"
 #include "drivers/queue_windows.h"
 #include "drivers/uninsured.h"
+#include "maintenance/maintenance_windows.h"
 #include "shell/program_state.h"
 #include "app/service_wiring.h"
 #include "services/ending_windows.h"
@@ -29,6 +30,7 @@ RegisteredWindows RegisterAllWindows(AppContext& ctx) {
   RegisterCustomerWindows(ctx);
   RegisterDriverWindows(ctx);
   RegisterAwardWindows(ctx);
+  RegisterMaintenanceWindows(ctx);
   AppContext* c = &ctx;
   SetCustomerListPrinter([c](const CustomerQuery& shown, QWidget* parent) {
     PrintCustomerList(*c, parent, shown.sql, shown.binds);

@@ -222,6 +222,10 @@ void UpgradeSchema(Database& db) {
 void ClearNewYearTables(Database& db) {
   static const char* const kStatements[] = {
       "Update R_AS Set Temp='0',Komo='0',Vazeat='غايب'",
+      // The balance starts at zero with its direction, and no service is open in the new file:
+      // a driver who owed last year is not still "in debt" for a balance of 0. His open balance
+      // and services stay in last year's file, which is left as it was.
+      "Update R_AS Set Malek='تسويه حساب شده',T1='',T2=''",
       "Update Customer Set Mb='0'",
       "delete from KarRozA",
       "delete from DateKomo",

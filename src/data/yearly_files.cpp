@@ -34,12 +34,19 @@ bool FolderHoldsYearFiles(const QString& folder) {
   return !files.isEmpty();
 }
 
+// The temporary copy goes with every file SQLite may have left beside it: a log left there by a
+// crash would otherwise be replayed into the next attempt's fresh copy.
+static void RemoveTempCopy(const QString& temp) {
+  QFile::remove(temp);
+  for (const char* suffix : {"-wal", "-journal", "-shm"}) QFile::remove(temp + QLatin1String(suffix));
+}
+
 NewYearResult CreateNewYearFile(Database& db, const QString& folder, int year, QString* detail) {
   const QString source = FindSourceYearFile(folder, year);
   if (source.isEmpty()) return NewYearResult::kNoSource;
   const QString target = YearFilePath(folder, year);
   const QString temp = target + QStringLiteral(".new");
-  QFile::remove(temp);
+  RemoveTempCopy(temp);
   {
     // A log left beside the source by a crash is folded into it first, so the copy holds every
     // committed change.
@@ -56,7 +63,7 @@ NewYearResult CreateNewYearFile(Database& db, const QString& folder, int year, Q
   const OpenResult opened = db.Open(temp, detail);
   if (opened != OpenResult::kOk) {
     db.Close();
-    QFile::remove(temp);
+    RemoveTempCopy(temp);
     return NewYearResult::kFailed;
   }
   try {
@@ -65,16 +72,16 @@ NewYearResult CreateNewYearFile(Database& db, const QString& folder, int year, Q
   } catch (const DbError& e) {
     if (detail) *detail = QString::fromStdString(e.what());
     db.Close();
-    QFile::remove(temp);
+    RemoveTempCopy(temp);
     return NewYearResult::kFailed;
   }
   db.Close();
   if (QFileInfo::exists(target) && !QFile::remove(target)) {
-    QFile::remove(temp);
+    RemoveTempCopy(temp);
     return NewYearResult::kFailed;
   }
   if (!QFile::rename(temp, target)) {
-    QFile::remove(temp);
+    RemoveTempCopy(temp);
     return NewYearResult::kFailed;
   }
   return NewYearResult::kCreated;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "data/database.h"
+#include "maintenance/backup_window.h"
 #include "shell/program_state.h"
 #include "shell/session.h"
 #include "shell/shell_words.h"
@@ -100,7 +101,8 @@ void LoginWindow::SignInClicked() {
       return;
     case SignInResult::kDatabaseDamaged:
       ctx_.prompter.Inform(words::kMsgDatabaseDamaged, PromptIcon::kError);
-      ctx_.windows.Open(QStringLiteral("TForm36"), this);
+      // Only a restore can be chosen; a later sign-in reopens the tables.
+      OpenBackupWindow(ctx_, this, BackupWindowMode::kRestoreOnly);
       return;
     case SignInResult::kWrongUser:
       ctx_.prompter.Inform(words::kMsgWrongLogin, PromptIcon::kWarning);

@@ -3,6 +3,7 @@
 // and passed to windows and operations; there are no globals.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <array>
 #include <optional>
@@ -34,6 +35,7 @@ struct Permissions {
 struct ProgramState {
   QString work_date;           // WorkDate, 'yyyy/mm/dd'
   QString start_date;          // StartDate
+  QDate clock_day;             // the clock's day that WorkDate was last computed from (start-up, midnight)
   QString database_folder;     // DatabaseFolder, with trailing separator
   QString database_base_path;  // DatabaseBasePath: folder + year, no extension
   QString program_data_folder; // ProgramDataFolder, with trailing separator

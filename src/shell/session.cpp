@@ -25,6 +25,7 @@ QString WithTrailingSeparator(const QString& folder) {
 
 void InitProgramState(ProgramState& state, const QDateTime& now, const QString& path_db, const QString& program_dir) {
   state.work_date = TodayJalali(now);
+  state.clock_day = now.date();
   state.start_date = state.work_date;
   state.database_folder = path_db.trimmed().isEmpty() ? DefaultDatabaseFolder() : WithTrailingSeparator(path_db);
   state.RefreshBasePath();
@@ -34,7 +35,22 @@ void InitProgramState(ProgramState& state, const QDateTime& now, const QString& 
 
 StartupFile InspectDatabaseFolder(const ProgramState& state) {
   if (QFileInfo::exists(YearFileFromBase(state.database_base_path))) return StartupFile::kPresent;
+  if (!QFileInfo(state.database_folder).isDir()) return StartupFile::kFolderMissing;
   return FolderHoldsYearFiles(state.database_folder) ? StartupFile::kMakeNewYear : StartupFile::kNoDatabase;
+}
+
+StartupAction DecideStartup(StartupFile found, bool folder_configured) {
+  switch (found) {
+    case StartupFile::kPresent:
+      return StartupAction::kOpen;
+    case StartupFile::kMakeNewYear:
+      return StartupAction::kMakeNewYear;
+    case StartupFile::kNoDatabase:
+      return StartupAction::kAskCreate;
+    case StartupFile::kFolderMissing:
+      return folder_configured ? StartupAction::kChooseFolder : StartupAction::kAskCreate;
+  }
+  return StartupAction::kChooseFolder;
 }
 
 bool CreateFirstDatabase(Database& db, const QString& file_path, const QString& admin_name,
@@ -113,10 +129,16 @@ SignInResult SignIn(Database& db, ProgramState& state, const QString& date_text,
 
 DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& now, QDate& last_day) {
   const QDate today = now.date();
-  if (!last_day.isValid()) last_day = today;
+  // The first tick compares with the day the working date was computed from, not with its own
+  // day: midnight may pass between start-up and the first tick.
+  if (!last_day.isValid()) last_day = state.clock_day.isValid() ? state.clock_day : today;
   if (today == last_day) return DayChange::kSameDay;
+  // The file is closed while a backup or restore runs (its window keeps the clock ticking): the
+  // day changes on the first tick after the file is open again, never under the restore.
+  if (!db.IsOpen()) return DayChange::kSameDay;
   last_day = today;
   state.work_date = TodayJalali(now);
+  state.clock_day = today;
   state.RefreshBasePath();
   const QString file = YearFileFromBase(state.database_base_path);
   if (db.IsOpen() && db.FilePath() == file) {

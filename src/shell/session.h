@@ -24,8 +24,21 @@ enum class StartupFile {
   kPresent,        // this year's file exists
   kMakeNewYear,    // missing, and the folder holds other years' files: make it from them
   kNoDatabase,     // missing, and the folder holds no yearly file at all
+  kFolderMissing,  // the folder itself is not there
 };
 StartupFile InspectDatabaseFolder(const ProgramState& state);
+
+// What start-up does about it. A configured folder that is not there (an unmounted disk or share)
+// never gets a new, empty database: the operator is told which folder and chooses the folder.
+// Only the default folder (Path_DB empty) is made when missing, and a new database is made only
+// after the operator confirms.
+enum class StartupAction {
+  kOpen,          // open this year's file
+  kMakeNewYear,   // make this year's file from another year's
+  kAskCreate,     // ask to create a new database in the folder; No opens the location window
+  kChooseFolder,  // say the folder is missing and open the location window
+};
+StartupAction DecideStartup(StartupFile found, bool folder_configured);
 
 // First run: a new yearly file with the full schema, an empty settings row and the first
 // administrator with every permission. The file is removed again when any step fails.
@@ -50,7 +63,8 @@ enum class DayChange { kSameDay, kNewDay, kNewYearRestart, kFailed };
 
 // Called on every clock tick. When the calendar day of `now` differs from `last_day`, the
 // working date becomes today; on the first night of a new Jalali year the new yearly file is
-// made (the program must then restart). `last_day` is updated.
+// made (the program must then restart). `last_day` is updated; when it is not yet set, the day
+// of the last computed working date (`state.clock_day`) stands for it.
 DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& now, QDate& last_day);
 
 }  // namespace cabdesk

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "data/database.h"
@@ -82,6 +83,81 @@ class YearlyFilesTest : public QObject {
     Database old(QStringLiteral("old_year"));
     QCOMPARE(old.Open(YearFilePath(folder, 1404)), OpenResult::kOk);
     QCOMPARE(old.Scalar(QStringLiteral("SELECT COUNT(*) FROM KarRozA")).toInt(), 1);
+  }
+
+  // A driver who owed money last year starts the new year settled, with no service open: the
+  // debt check does not refuse him on a balance of 0, and last year's file keeps his balance.
+  void newYearCarriesConsistentDriverBalance() {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    MakeYear(folder, 1404);
+    {
+      Database db(QStringLiteral("old"));
+      QCOMPARE(db.Open(YearFilePath(folder, 1404)), OpenResult::kOk);
+      db.Run(QString::fromUtf8("INSERT INTO R_AS (Code, Vazeat, Temp, Komo, Malek, T1, T2) VALUES "
+                               "('11', 'سرويس', 7, 90000, 'دريافت از راننده', '23:40', 'مريم كاظمي'),"
+                               "('12', 'آماده', 0, 3000, 'پرداخت به راننده', '08:00', 'علي رضايي')"));
+    }
+    Database db(QStringLiteral("new_year"));
+    QCOMPARE(CreateNewYearFile(db, folder, 1405), NewYearResult::kCreated);
+    QCOMPARE(db.Open(YearFilePath(folder, 1405)), OpenResult::kOk);
+    QSqlQuery q = db.Run(QStringLiteral("SELECT Code, Komo, Malek, T1, T2, Vazeat, Temp FROM R_AS ORDER BY Code"));
+    int drivers = 0;
+    while (q.next()) {
+      ++drivers;
+      QCOMPARE(q.value(1).toInt(), 0);
+      QCOMPARE(q.value(2).toString(), QString::fromUtf8("تسويه حساب شده"));
+      QCOMPARE(q.value(3).toString(), QString());
+      QCOMPARE(q.value(4).toString(), QString());
+      QCOMPARE(q.value(5).toString(), QString::fromUtf8("غايب"));
+      QCOMPARE(q.value(6).toInt(), 0);
+    }
+    q.finish();
+    QCOMPARE(drivers, 3);
+    // The debt check of the turn picker finds no one.
+    QVERIFY(!db.Exists(QStringLiteral("Select * From R_As Where Malek=:P1 and Komo>=:P2"),
+                       {{QStringLiteral(":P1"), QString::fromUtf8("دريافت از راننده")}, {QStringLiteral(":P2"), 0}}));
+    db.Close();
+    Database old(QStringLiteral("old_year"));
+    QCOMPARE(old.Open(YearFilePath(folder, 1404)), OpenResult::kOk);
+    QCOMPARE(old.Scalar(QStringLiteral("SELECT Malek FROM R_AS WHERE Code='11'")).toString(),
+             QString::fromUtf8("دريافت از راننده"));
+    QCOMPARE(old.Scalar(QStringLiteral("SELECT Komo FROM R_AS WHERE Code='11'")).toInt(), 90000);
+  }
+
+  // A crash left the temporary copy and a log beside it, the log holding a row written into a
+  // copy of the same source: the next attempt's fresh copy must not take it in.
+  void staleLogBesideTemporaryCopyIsRemoved() {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    MakeYear(folder, 1404);
+    const QString temp = YearFilePath(folder, 1405) + QStringLiteral(".new");
+    const QString scratch = dir.filePath(QStringLiteral("scratch.sqlite"));
+    QVERIFY(QFile::copy(YearFilePath(folder, 1404), scratch));
+    {
+      Database db(QStringLiteral("crashed"));
+      QCOMPARE(db.Open(scratch), OpenResult::kOk);
+      db.Run(QStringLiteral("INSERT INTO R_AS (Code, Name) VALUES ('666', 'ghost')"));
+      QVERIFY(QFile::copy(scratch, temp));
+      QVERIFY(QFile::copy(scratch + QStringLiteral("-wal"), temp + QStringLiteral("-wal")));
+    }
+    {
+      // The left-over log really carries the row: opened as it lies, the copy shows it.
+      QTemporaryDir probe_dir;
+      const QString probe = probe_dir.filePath(QStringLiteral("p.sqlite"));
+      QVERIFY(QFile::copy(temp, probe));
+      QVERIFY(QFile::copy(temp + QStringLiteral("-wal"), probe + QStringLiteral("-wal")));
+      Database p(QStringLiteral("probe"));
+      QCOMPARE(p.Open(probe), OpenResult::kOk);
+      QCOMPARE(p.Scalar(QStringLiteral("SELECT COUNT(*) FROM R_AS WHERE Code='666'")).toInt(), 1);
+    }
+    Database db(QStringLiteral("new_year"));
+    QCOMPARE(CreateNewYearFile(db, folder, 1405), NewYearResult::kCreated);
+    QVERIFY(!QFile::exists(temp + QStringLiteral("-wal")));
+    QVERIFY(!QFile::exists(temp));
+    QCOMPARE(db.Open(YearFilePath(folder, 1405)), OpenResult::kOk);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM R_AS WHERE Code='666'")).toInt(), 0);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM R_AS")).toInt(), 1);
   }
 
   void noSourceMakesNothing() {

@@ -1,0 +1,492 @@
+#include "maintenance/backup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStorageInfo>
+#include <QUuid>
+#include <QVariant>
+#include <cstdio>
+#include <vector>
+#include <zlib.h>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include "data/schema.h"
+#include "maintenance/maintenance_words.h"
+
+namespace cabdesk {
+namespace {
+
+constexpr qint64 kChunk = 1 << 20;  // 1 MiB pieces: large enough that the copy costs little
+
+void Report(const Progress& progress, int percent) {
+  if (progress) progress(percent);
+}
+
+int Scaled(qint64 done, qint64 total, int from, int to) {
+  if (total <= 0) return to;
+  return from + static_cast<int>((to - from) * done / total);
+}
+
+bool SyncFile(QFile& file) {
+  if (!file.flush()) return false;
+#ifdef Q_OS_WIN
+  return _commit(file.handle()) == 0;
+#else
+  return ::fsync(file.handle()) == 0;
+#endif
+}
+
+// Makes a rename in `folder` durable.
+void SyncFolder(const QString& folder) {
+#ifndef Q_OS_WIN
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+#else
+  Q_UNUSED(folder);
+#endif
+}
+
+// Renames `from` over `to` in one step (an existing `to` is replaced).
+bool ReplaceFile(const QString& from, const QString& to) {
+#ifdef Q_OS_WIN
+  return MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                     reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+  if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return false;
+  SyncFolder(QFileInfo(to).absolutePath());
+  return true;
+#endif
+}
+
+void SetDetail(QString* detail, const QString& text) {
+  if (detail) *detail = text;
+}
+
+// A connection of its own on one file, removed with the object.
+class FileConnection {
+ public:
+  explicit FileConnection(const QString& file)
+      : name_(QStringLiteral("cabdesk_file_") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    opened_ = db.open();
+    if (!opened_) error_ = db.lastError().text();
+  }
+  ~FileConnection() {
+    {
+      QSqlDatabase db = QSqlDatabase::database(name_, false);
+      if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+  }
+  bool opened() const { return opened_; }
+  QString error() const { return error_; }
+  // Runs a statement; the first column of every row, or nullopt-like failure through `ok`.
+  QStringList Rows(const QString& sql, bool* ok) {
+    QSqlQuery q(QSqlDatabase::database(name_, false));
+    QStringList rows;
+    *ok = q.exec(sql);
+    if (!*ok) {
+      error_ = q.lastError().text();
+      return rows;
+    }
+    while (q.next()) {
+      QStringList cols;
+      for (int i = 0; i < q.record().count(); ++i) cols << q.value(i).toString();
+      rows << cols.join(QLatin1Char('|'));
+    }
+    return rows;
+  }
+
+ private:
+  QString name_;
+  bool opened_ = false;
+  QString error_;
+};
+
+}  // namespace
+
+QString BackupFileName(int year) {
+  return maintenance_words::kBackupFilePrefix + QString::number(year) + maintenance_words::kBackupExtension;
+}
+
+QString BackupFileOnVolume(const QString& volume_root, int year) {
+  QString root = QDir::fromNativeSeparators(volume_root);
+  if (!root.endsWith(QLatin1Char('/'))) root += QLatin1Char('/');
+  return root + BackupFileName(year);
+}
+
+QString WorkingBackupPath(const QString& program_data_folder, int year) {
+  QString folder = QDir::fromNativeSeparators(program_data_folder);
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  return folder + QStringLiteral("Backup/") + QString::number(year) + maintenance_words::kBackupExtension;
+}
+
+QStringList BackupVolumes() {
+  QStringList roots;
+  for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
+    if (!v.isValid() || !v.isReady()) continue;
+    const QString root = v.rootPath();
+    // Kernel and runtime file systems hold no user files.
+    if (root.startsWith(QLatin1String("/proc")) || root.startsWith(QLatin1String("/sys")) ||
+        root.startsWith(QLatin1String("/dev")) || root.startsWith(QLatin1String("/run")) ||
+        root.startsWith(QLatin1String("/snap")) || root.startsWith(QLatin1String("/boot")))
+      continue;
+    if (!roots.contains(root)) roots << root;
+  }
+  return roots;
+}
+
+void RemoveSidecars(const QString& file) {
+  for (const char* suffix : {"-wal", "-journal", "-shm"}) QFile::remove(file + QLatin1String(suffix));
+}
+
+void RemoveWithSidecars(const QString& file) {
+  QFile::remove(file);
+  RemoveSidecars(file);
+}
+
+QString RestoreTempPath(const QString& database_file) { return database_file + QStringLiteral(".restore"); }
+
+bool CompressFile(const QString& source, const QString& target, const Progress& progress, int from, int to,
+                  QString* detail) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) {
+    SetDetail(detail, in.errorString());
+    return false;
+  }
+  QFile out(target);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    SetDetail(detail, out.errorString());
+    return false;
+  }
+  z_stream zs{};
+  if (deflateInit(&zs, 1) != Z_OK) {
+    SetDetail(detail, QStringLiteral("zlib"));
+    return false;
+  }
+  const qint64 total = in.size();
+  qint64 done = 0;
+  std::vector<char> inbuf(kChunk), outbuf(kChunk);
+  bool ok = true;
+  int flush = Z_NO_FLUSH;
+  do {
+    const qint64 n = in.read(inbuf.data(), kChunk);
+    if (n < 0) {
+      SetDetail(detail, in.errorString());
+      ok = false;
+      break;
+    }
+    done += n;
+    flush = (n == 0 || done >= total) ? Z_FINISH : Z_NO_FLUSH;
+    zs.next_in = reinterpret_cast<Bytef*>(inbuf.data());
+    zs.avail_in = static_cast<uInt>(n);
+    int rc = Z_OK;
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(outbuf.data());
+      zs.avail_out = static_cast<uInt>(kChunk);
+      rc = deflate(&zs, flush);
+      const qint64 have = kChunk - zs.avail_out;
+      if (have > 0 && out.write(outbuf.data(), have) != have) {
+        SetDetail(detail, out.errorString());
+        ok = false;
+        break;
+      }
+    } while (zs.avail_out == 0);
+    if (!ok || rc == Z_STREAM_ERROR) {
+      ok = false;
+      break;
+    }
+    Report(progress, Scaled(done, total, from, to));
+  } while (flush != Z_FINISH);
+  deflateEnd(&zs);
+  if (ok && !out.flush()) {
+    SetDetail(detail, out.errorString());
+    ok = false;
+  }
+  out.close();
+  if (!ok) QFile::remove(target);
+  return ok;
+}
+
+InflateResult DecompressFile(const QString& source, const QString& target, const Progress& progress, int from,
+                             int to, QString* detail) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) {
+    SetDetail(detail, in.errorString());
+    return InflateResult::kIoError;
+  }
+  QFile out(target);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    SetDetail(detail, out.errorString());
+    return InflateResult::kIoError;
+  }
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return InflateResult::kIoError;
+  const qint64 total = in.size();
+  qint64 done = 0;
+  std::vector<char> inbuf(kChunk), outbuf(kChunk);
+  InflateResult result = InflateResult::kOk;
+  bool ended = false;
+  while (!ended && result == InflateResult::kOk) {
+    const qint64 n = in.read(inbuf.data(), kChunk);
+    if (n < 0) {
+      SetDetail(detail, in.errorString());
+      result = InflateResult::kIoError;
+      break;
+    }
+    if (n == 0) {
+      SetDetail(detail, QStringLiteral("the compressed stream ends before its end mark"));
+      result = InflateResult::kDamaged;
+      break;
+    }
+    done += n;
+    zs.next_in = reinterpret_cast<Bytef*>(inbuf.data());
+    zs.avail_in = static_cast<uInt>(n);
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(outbuf.data());
+      zs.avail_out = static_cast<uInt>(kChunk);
+      const int rc = inflate(&zs, Z_NO_FLUSH);
+      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+        SetDetail(detail, QString::fromLatin1(zs.msg ? zs.msg : "inflate"));
+        result = InflateResult::kDamaged;
+        break;
+      }
+      const qint64 have = kChunk - zs.avail_out;
+      if (have > 0 && out.write(outbuf.data(), have) != have) {
+        SetDetail(detail, out.errorString());
+        result = InflateResult::kIoError;
+        break;
+      }
+      if (rc == Z_STREAM_END) {
+        ended = true;
+        break;
+      }
+      if (rc == Z_BUF_ERROR && zs.avail_in == 0) break;
+    } while (zs.avail_in > 0 || zs.avail_out == 0);
+    Report(progress, Scaled(done, total, from, to));
+  }
+  // One stream and nothing after it: anything else is not a backup of ours.
+  if (result == InflateResult::kOk && (zs.avail_in > 0 || !in.atEnd())) {
+    SetDetail(detail, QStringLiteral("data after the end of the compressed stream"));
+    result = InflateResult::kDamaged;
+  }
+  inflateEnd(&zs);
+  if (result == InflateResult::kOk && !SyncFile(out)) {
+    SetDetail(detail, out.errorString());
+    result = InflateResult::kIoError;
+  }
+  out.close();
+  return result;
+}
+
+bool CopyFileWithProgress(const QString& source, const QString& target, const Progress& progress, int from,
+                          int to, QString* detail) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) {
+    SetDetail(detail, in.errorString());
+    return false;
+  }
+  const QString part = target + QStringLiteral(".part");
+  QFile out(part);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    SetDetail(detail, out.errorString());
+    return false;
+  }
+  const qint64 total = in.size();
+  qint64 done = 0;
+  std::vector<char> buf(kChunk);
+  bool ok = true;
+  for (;;) {
+    const qint64 n = in.read(buf.data(), kChunk);
+    if (n < 0) {
+      SetDetail(detail, in.errorString());
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    if (out.write(buf.data(), n) != n) {
+      SetDetail(detail, out.errorString());
+      ok = false;
+      break;
+    }
+    done += n;
+    Report(progress, Scaled(done, total, from, to));
+  }
+  // The backup is on the disk before it is called done.
+  if (ok && !SyncFile(out)) {
+    SetDetail(detail, out.errorString());
+    ok = false;
+  }
+  out.close();
+  if (ok && !ReplaceFile(part, target)) {
+    SetDetail(detail, QStringLiteral("cannot rename %1").arg(part));
+    ok = false;
+  }
+  if (!ok) QFile::remove(part);
+  return ok;
+}
+
+HeldDatabaseFile::HeldDatabaseFile(const QString& database_file)
+    : name_(QStringLiteral("cabdesk_hold_") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+  if (!QFileInfo(database_file).isFile()) {
+    error_ = QStringLiteral("no file %1").arg(database_file);
+    return;
+  }
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+  db.setDatabaseName(database_file);
+  db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+  if (!db.open()) {
+    error_ = db.lastError().text();
+    return;
+  }
+  QSqlQuery q(db);
+  // The exclusive lock taken by the first write is kept until the connection closes, so no one
+  // writes while the file is read. Taking it replays a log or journal left by a crash.
+  if (!q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) || !q.exec(QStringLiteral("BEGIN EXCLUSIVE")) ||
+      !q.exec(QStringLiteral("COMMIT"))) {
+    error_ = q.lastError().text();
+    return;
+  }
+  // Every page of the log into the file, the log emptied.
+  if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !q.next() || q.value(0).toInt() != 0) {
+    error_ = q.lastError().text().isEmpty() ? QStringLiteral("checkpoint incomplete") : q.lastError().text();
+    return;
+  }
+  q.finish();
+  const QFileInfo wal(database_file + QStringLiteral("-wal"));
+  if (wal.exists() && wal.size() > 0) {
+    error_ = QStringLiteral("write-ahead log not folded in");
+    return;
+  }
+  ok_ = true;
+}
+
+HeldDatabaseFile::~HeldDatabaseFile() {
+  {
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    if (db.isOpen()) db.close();
+  }
+  QSqlDatabase::removeDatabase(name_);
+}
+
+BackupOutcome MakeBackup(const BackupRequest& request, const Progress& progress, QString* detail) {
+  Report(progress, 0);
+  QDir().mkpath(QFileInfo(request.working_copy).absolutePath());
+  {
+    HeldDatabaseFile held(request.database_file);
+    if (!held.ok()) {
+      SetDetail(detail, held.error());
+      return BackupOutcome::kFailed;
+    }
+    if (!CompressFile(request.database_file, request.working_copy, progress, 0, 80, detail)) {
+      return BackupOutcome::kFailed;
+    }
+  }
+  const qint64 size = QFileInfo(request.working_copy).size();
+  const QStorageInfo volume(QFileInfo(request.target).absolutePath());
+  if (!volume.isValid() || !volume.isReady()) {
+    SetDetail(detail, QStringLiteral("volume not ready"));
+    return BackupOutcome::kFailed;
+  }
+  // An earlier backup of that name is replaced only at the end, so room for both is needed.
+  if (volume.bytesAvailable() < size) {
+    SetDetail(detail, QStringLiteral("%1 bytes free, %2 needed").arg(volume.bytesAvailable()).arg(size));
+    return BackupOutcome::kNoSpace;
+  }
+  if (!CopyFileWithProgress(request.working_copy, request.target, progress, 80, 100, detail)) {
+    return BackupOutcome::kFailed;
+  }
+  Report(progress, 100);
+  return BackupOutcome::kDone;
+}
+
+bool CheckDatabaseFile(const QString& file, QString* detail) {
+  bool ok = false;
+  {
+    FileConnection c(file);
+    if (!c.opened()) {
+      SetDetail(detail, c.error());
+      return false;
+    }
+    // Exclusive from the start: no shared-memory file beside a file that is only checked.
+    c.Rows(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), &ok);
+    // The check reads every page once: mapped and cached, it runs about a third faster.
+    c.Rows(QStringLiteral("PRAGMA mmap_size=2147483647"), &ok);
+    c.Rows(QStringLiteral("PRAGMA cache_size=-262144"), &ok);
+    const QStringList integrity = c.Rows(QStringLiteral("PRAGMA integrity_check"), &ok);
+    if (!ok || integrity != QStringList{QStringLiteral("ok")}) {
+      SetDetail(detail, ok ? integrity.mid(0, 3).join(QLatin1Char('\n')) : c.error());
+      ok = false;
+    } else {
+      QStringList tables = c.Rows(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type='table'"), &ok);
+      for (const QString& t : schema::TableNames()) {
+        if (!ok || !tables.contains(t.toLower())) {
+          SetDetail(detail, QStringLiteral("not a database of this program: no table %1").arg(t));
+          ok = false;
+          break;
+        }
+      }
+    }
+  }
+  return ok;
+}
+
+RestoreOutcome RestoreBackup(const QString& backup_file, const QString& database_file, const Progress& progress,
+                             QString* detail) {
+  Report(progress, 10);
+  if (!QFileInfo(backup_file).isFile()) return RestoreOutcome::kMissing;
+  const QString temp = RestoreTempPath(database_file);
+  // A temporary file left by an interrupted restore goes, with any log beside it.
+  RemoveWithSidecars(temp);
+  switch (DecompressFile(backup_file, temp, progress, 10, 80, detail)) {
+    case InflateResult::kOk:
+      break;
+    case InflateResult::kDamaged:
+      RemoveWithSidecars(temp);
+      return RestoreOutcome::kRefused;
+    case InflateResult::kIoError:
+      RemoveWithSidecars(temp);
+      return RestoreOutcome::kFailed;
+  }
+  Report(progress, 85);
+  if (!CheckDatabaseFile(temp, detail)) {
+    RemoveWithSidecars(temp);
+    return RestoreOutcome::kRefused;
+  }
+  RemoveSidecars(temp);
+  Report(progress, 90);
+  {
+    // The live file's own log first into the file (when it opens at all), so removing the log
+    // below loses nothing should the rename not follow.
+    HeldDatabaseFile live(database_file);
+  }
+  // A log beside the live file would be replayed into the restored file: it goes first.
+  RemoveSidecars(database_file);
+  if (!ReplaceFile(temp, database_file)) {
+    SetDetail(detail, QStringLiteral("cannot rename %1").arg(temp));
+    RemoveWithSidecars(temp);
+    return RestoreOutcome::kFailed;
+  }
+  Report(progress, 100);
+  return RestoreOutcome::kDone;
+}
+
+}  // namespace cabdesk
