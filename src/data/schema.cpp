@@ -137,8 +137,14 @@ static const char* const kAccountIndexes[] = {
     "CREATE INDEX IF NOT EXISTS ix_datekomo_name ON DateKomo(Name, R)",
 };
 
+// Left out, like the search indexes, when an old file cannot take one (a column it lacks).
 static void CreateAccountIndexes(Database& db) {
-  for (const char* sql : kAccountIndexes) db.Run(QString::fromUtf8(sql));
+  for (const char* sql : kAccountIndexes) {
+    try {
+      db.Run(QString::fromUtf8(sql));
+    } catch (const DbError&) {
+    }
+  }
 }
 
 // Indexes of the work reports and charts (migration 5): a month's services walked in TK order

@@ -8,6 +8,8 @@
 #include "accounts/customer_settlement.h"
 #include "accounts/driver_settlement.h"
 #include "accounts/settlement_reports.h"
+#include "data/schema.h"
+#include "data/yearly_files.h"
 #include "reports/report_render.h"
 #include "reports/report_rows.h"
 #include "settlement_fixture.h"
@@ -354,6 +356,30 @@ class SettlementTest : public QObject {
     QCOMPARE(TasColumn(*db_), QStringLiteral("0,0"));
     QCOMPARE(ReadCustomerAccount(*db_, QStringLiteral("5")).TotalText(), QStringLiteral("30000"));
     QCOMPARE(db_->TransactionDepth(), 0);
+  }
+
+  // A file of the previous schema gets the accounts' indexes when it is opened, and the account
+  // statements use them (no sort of a driver's or customer's rows).
+  void UpgradeAddsAccountIndexes() {
+    const QString kIndexes = QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type='index' AND name IN ('ix_service_driver_open', "
+        "'ix_service_customer_unpaid', 'ix_datekomo_name')");
+    QCOMPARE(db_->Scalar(kIndexes).toInt(), 3);
+    for (const char* name : {"ix_service_driver_open", "ix_service_customer_unpaid", "ix_datekomo_name"}) {
+      db_->Run(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name)));
+    }
+    db_->Run(QStringLiteral("PRAGMA user_version=3"));
+    OpenDatabaseTables(*db_);
+    QCOMPARE(db_->Scalar(kIndexes).toInt(), 3);
+    QCOMPARE(db_->Scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::kSchemaVersion);
+    for (const GridQuery& q : {DriverAccountQuery(QStringLiteral("7")), CustomerAccountQuery(QStringLiteral("5")),
+                               SettlementHistoryQuery(kName)}) {
+      QSqlQuery plan = db_->Run(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.binds);
+      QString details;
+      while (plan.next()) details += plan.value(3).toString() + QLatin1Char(';');
+      QVERIFY2(details.contains(QStringLiteral("USING INDEX")) && !details.contains(QStringLiteral("TEMP B-TREE")),
+               qPrintable(details));
+    }
   }
 
   // The bills print the rows their windows list; the customer bill's total band carries the
