@@ -67,9 +67,10 @@ class ChartScene {
     auto* y = new QValueAxis;
     y->setLabelFormat(QStringLiteral("%.0f"));
     y->setLabelsFont(ReportFont(QString(), 8));
-    y->setRange(0, top > 0 ? static_cast<qreal>(top) * 1.12 : 1.0);
     chart_->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
+    y->setRange(0, top > 0 ? static_cast<qreal>(top) * 1.12 : 1.0);
+    y->applyNiceNumbers();  // round steps on the value axis
 
     scene_.addItem(chart_);
     chart_->resize(kChartSize);

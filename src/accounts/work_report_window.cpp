@@ -276,6 +276,7 @@ void WorkReportWindow::Reset() {
 }
 
 void WorkReportWindow::DisableInputs() {
+  entered_period_.reset();
   date_->setEnabled(false);
   month_list_->setEnabled(false);
   year_box_->setEnabled(false);
@@ -306,7 +307,6 @@ void WorkReportWindow::ApplyScope(AgencyScope scope, bool by_enter) {
   QRadioButton* button = scope == AgencyScope::kCustomers ? customers_ : scope == AgencyScope::kDrivers ? drivers_ : all_;
   button->setChecked(true);
   scope_ = scope;
-  scope_chosen_ = true;
   if (scope == AgencyScope::kAll) {
     Reset();
     period_group_->setEnabled(by_enter);
@@ -353,6 +353,7 @@ void WorkReportWindow::DateEntered() {
     return;
   }
   date_text_ = *date;
+  entered_period_ = ReportPeriod::kDay;
   GoOn();
 }
 
@@ -364,6 +365,7 @@ void WorkReportWindow::MonthEntered() {
     return;
   }
   month_ = month;
+  entered_period_ = ReportPeriod::kMonth;
   GoOn();
 }
 
@@ -375,6 +377,7 @@ void WorkReportWindow::YearEntered() {
     return;
   }
   year_ = *year;
+  entered_period_ = ReportPeriod::kYear;
   GoOn();
 }
 
@@ -434,6 +437,8 @@ WorkReportRequest WorkReportWindow::Request() const {
 }
 
 void WorkReportWindow::RunQuery() {
+  // A period chosen with the mouse after its input was accepted has no value yet.
+  if (!entered_period_ || *entered_period_ != SelectedPeriod()) return;
   const WorkReportRequest request = Request();
   const WorkReportStatement statement = WorkReportQuery(request);
   count_->setText(QStringLiteral("0"));

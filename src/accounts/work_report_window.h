@@ -77,7 +77,8 @@ class WorkReportWindow : public QDialog {
   WorkReportKind kind_;
   WorkReportHooks hooks_;
   AgencyScope scope_ = AgencyScope::kAll;
-  bool scope_chosen_ = false;
+  // The period whose input was last accepted with Enter; a query runs only for it.
+  std::optional<ReportPeriod> entered_period_;
   int month_ = 0;
   int year_ = 0;
   QString date_text_;

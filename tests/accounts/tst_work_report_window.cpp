@@ -326,6 +326,31 @@ class WorkReportWindowTest : public QObject {
     QVERIFY(settled->isChecked());
   }
 
+  // A period clicked after another period's input was accepted runs nothing until its own
+  // input is entered.
+  void ClickedPeriodNeedsItsInput() {
+    testing::TestApp app;
+    app.state.setting2 = 10;
+    AddService(app.db, Row("1405/09/22", 1500, 150, 45, w::kPaid));
+    Printed printed;
+    WorkReportWindow win(app.ctx, WorkReportKind::kCustomer, Hooks(printed));
+    ShowActive(&win);
+    Find<QPushButton>(win, "BitBtn1")->click();
+    Enter(Find<QRadioButton>(win, "RadioButton1"));
+    Enter(Find<QLineEdit>(win, "MaskEdit1"));
+    auto* settled = Find<QRadioButton>(win, "RadioButton4");
+    Find<QRadioButton>(win, "RadioButton3")->click();
+    QVERIFY(!Find<QSpinBox>(win, "SpinEdit1")->isEnabled());
+    settled->setFocus();
+    Enter(settled);
+    QCOMPARE(Find<QLineEdit>(win, "Edit3")->text(), QStringLiteral("0"));
+    Enter(Find<QRadioButton>(win, "RadioButton3"));
+    Enter(Find<QSpinBox>(win, "SpinEdit1"));
+    Enter(settled);
+    QCOMPARE(Find<QLineEdit>(win, "Edit3")->text(), QStringLiteral("1"));
+    QCOMPARE(Find<QLineEdit>(win, "Edit4")->text(), QStringLiteral("1500"));
+  }
+
   // A fare that is not a number is told, naming the service, and nothing is totalled or printed.
   void UnreadableFareIsTold() {
     testing::TestApp app;
