@@ -65,8 +65,10 @@ QString DriverAccount::CommissionTotalText() const { return WholeRials(commissio
 QString DriverAccount::FareTotalText() const { return WholeRials(fare_total); }
 
 GridQuery DriverAccountQuery(const QString& driver_code) {
+  // A service still on the road (TimeI '0') is left to the next settlement: its fare and
+  // commission are fixed only when it ends, and a settled service is never counted again.
   return {QStringLiteral("Select %1 From KarRozA where Price<>0 and Code_R=:P1 and Tas=:P2 and "
-                         "(Pardakht=:P3 or Pardakht=:P4) ORDER BY TK")
+                         "(Pardakht=:P3 or Pardakht=:P4) and coalesce(TimeI,'')<>'0' ORDER BY TK")
               .arg(kAccountColumns),
           {{QStringLiteral(":P1"), driver_code},
            {QStringLiteral(":P2"), 0},
@@ -114,7 +116,8 @@ DriverSettlementResult SettleDriver(Database& db, const DriverSettlementRequest&
             {QStringLiteral(":P8"), request.time_text},
             {QStringLiteral(":P9"), request.pay_to_driver ? net : zero},
             {QStringLiteral(":P10"), request.pay_to_driver ? zero : net}});
-    db.Run(QStringLiteral("Update KarRozA Set Tas=1 Where Code_R=:P1 and Tas=:P2 and (Pardakht=:P3 or Pardakht=:P4)"),
+    db.Run(QStringLiteral("Update KarRozA Set Tas=1 Where Code_R=:P1 and Tas=:P2 and (Pardakht=:P3 or Pardakht=:P4) "
+                          "and coalesce(TimeI,'')<>'0'"),
            {{QStringLiteral(":P1"), code},
             {QStringLiteral(":P2"), 0},
             {QStringLiteral(":P3"), words::kPardakhtPaid},

@@ -30,6 +30,7 @@ struct Trip {
   QString customer = QStringLiteral("5");
   int tas = 0;
   QString driver_name = QStringLiteral("Hasan Rezaei");
+  QString return_time = QStringLiteral("11:00 صبح");  // "0" while the car is still out
 };
 
 // Appends a service; its R and RR are the next numbers, its TK follows the date.
@@ -37,7 +38,7 @@ inline void AddTrip(Database& db, const Trip& t) {
   const qint64 n = db.Scalar(QStringLiteral("Select count(*) From KarRozA")).toLongLong() + 1;
   const int tk = t.date.left(4).toInt() * 10000 + t.date.mid(5, 2).toInt() * 100 + t.date.mid(8, 2).toInt();
   db.Run(QStringLiteral("INSERT INTO KarRozA (RR, R, Tarekh, TK, Timeo, TimeI, Code_M, NF_M, Family, Target, Price, "
-                        "DKomo, Komo, Code_R, NF_R, Pardakht, Tas) VALUES (:P1, :P2, :P3, :P4, '10:00 صبح', '11:00 صبح', "
+                        "DKomo, Komo, Code_R, NF_R, Pardakht, Tas) VALUES (:P1, :P2, :P3, :P4, '10:00 صبح', :P15, "
                         ":P5, :P12, :P13, :P14, :P6, '10', :P7, :P8, :P9, :P10, :P11)"),
          {{QStringLiteral(":P1"), n},
           {QStringLiteral(":P2"), n},
@@ -52,7 +53,8 @@ inline void AddTrip(Database& db, const Trip& t) {
           {QStringLiteral(":P11"), t.tas},
           {QStringLiteral(":P12"), QString::fromUtf8("علي")},
           {QStringLiteral(":P13"), QString::fromUtf8("كريمي")},
-          {QStringLiteral(":P14"), QString::fromUtf8("فرودگاه مهرآباد")}});
+          {QStringLiteral(":P14"), QString::fromUtf8("فرودگاه مهرآباد")},
+          {QStringLiteral(":P15"), t.return_time}});
 }
 
 // "Tas" of every service, by RR, joined: "1,0,1".

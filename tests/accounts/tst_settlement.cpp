@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "accounts/customer_settlement.h"
+#include "accounts/driver_balance.h"
 #include "accounts/driver_settlement.h"
 #include "accounts/settlement_reports.h"
 #include "data/schema.h"
@@ -149,6 +150,25 @@ class SettlementTest : public QObject {
   }
 
   // The net box is what is recorded; Persian digits are read, anything else refused unwritten.
+  // A driver settled while he is still out on a service: that service stays open, and what it
+  // earns when it ends is in his next balance instead of being lost.
+  void SettleDriverLeavesServiceOnTheRoad() {
+    Trip running = T("1405/09/10", kPaid, "40000", "4000");
+    running.return_time = QStringLiteral("0");
+    Fill({T("1405/09/04", kPaid, "50000", "5000"), running});
+    const DriverAccount a = ReadDriverAccount(*db_, QStringLiteral("7"));
+    QCOMPARE(a.service_count, 1);
+    QCOMPARE(a.CommissionTotalText(), QStringLiteral("5000"));
+    QCOMPARE(SettleDriver(*db_, Request(a)).outcome, SettlementOutcome::kSettled);
+    QCOMPARE(TasColumn(*db_), QStringLiteral("1,0"));
+
+    // The service ends with its final figures; the balance counts it.
+    db_->Run(QStringLiteral("Update KarRozA Set TimeI='11:30 صبح', Price='46000', Komo='4600' Where RR=2"));
+    UpdateDriverBalance(*db_, QStringLiteral("7"));
+    QCOMPARE(StoredBalance(*db_, QStringLiteral("7")), QStringLiteral("4600/") + words::kMalekDriverOwes);
+    QCOMPARE(ReadDriverAccount(*db_, QStringLiteral("7")).CommissionTotalText(), QStringLiteral("4600"));
+  }
+
   void SettleDriverNetBox_data() {
     QTest::addColumn<QString>("net");
     QTest::addColumn<bool>("settled");
