@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "calls/caller_number.h"
 #include "data/database.h"
 #include "data/text_forms.h"
 
@@ -129,11 +130,23 @@ static void CreateOrderIndexes(Database& db) {
   }
 }
 
+// Indexes on the national-digit key of each telephone column (migration 10): a caller whose number
+// was typed or delivered in another form is still found through an index.
+static void CreateCallerNumberIndexes(Database& db) {
+  for (const QString& sql : CallerNumberIndexes()) {
+    try {
+      db.Run(sql);
+    } catch (const DbError&) {
+    }
+  }
+}
+
 void CreateTables(Database& db) {
   for (const char* sql : kCreate) db.Run(QString::fromUtf8(sql));
   for (const char* sql : kIndexes) db.Run(QString::fromUtf8(sql));
   CreateSearchIndexes(db);
   CreateOrderIndexes(db);
+  CreateCallerNumberIndexes(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
 }
 
@@ -174,6 +187,7 @@ void UpgradeSchema(Database& db) {
   }
   if (version < 2) CreateSearchIndexes(db);
   if (version < 3) CreateOrderIndexes(db);
+  if (version < 10) CreateCallerNumberIndexes(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
   t.Commit();
 }

@@ -67,10 +67,16 @@ SettingsWindow::SettingsWindow(AppContext& ctx, QWidget* parent) : QDialog(paren
 
   auto* grid = new QGridLayout;
   int row = 0;
+  // Two halves side by side (twelve rows each, the first on the right), so the window fits a
+  // laptop screen with its buttons in view.
+  constexpr int kRowsPerHalf = 12;
+  grid->setColumnMinimumWidth(3, 24);
   auto add_row = [&](const QString& before, QWidget* box, const QString& after) {
-    grid->addWidget(new QLabel(before, this), row, 0);
-    grid->addWidget(box, row, 1);
-    if (!after.isEmpty()) grid->addWidget(new QLabel(after, this), row, 2);
+    const int r = row % kRowsPerHalf;
+    const int c = (row / kRowsPerHalf) * 4;
+    grid->addWidget(new QLabel(before, this), r, c);
+    grid->addWidget(box, r, c + 1);
+    if (!after.isEmpty()) grid->addWidget(new QLabel(after, this), r, c + 2);
     ++row;
   };
   auto make_text = [&](const QString& name) {
