@@ -87,6 +87,8 @@ SettingsWindow::SettingsWindow(AppContext& ctx, QWidget* parent) : QDialog(paren
   name_box_ = make_text(QStringLiteral("Edit1"));
   tel_box_ = make_text(QStringLiteral("Edit2"));
   address_box_ = make_text(QStringLiteral("Edit3"));
+  // The agency's texts are long; the digit boxes beside them are narrow.
+  for (QLineEdit* e : {name_box_, tel_box_, address_box_}) e->setMinimumWidth(260);
   add_row(w::kLabelAgencyName, name_box_, QString());
   add_row(w::kLabelAgencyTel, tel_box_, QString());
   add_row(w::kLabelAgencyAddress, address_box_, QString());
@@ -171,6 +173,7 @@ SettingsWindow::SettingsWindow(AppContext& ctx, QWidget* parent) : QDialog(paren
     ctx_.prompter.Inform(w::kMsgChooseFromList);
     return false;
   });
+  keys_->SetAskBeforeDiscard(true);
   keys_->Install();
 
   Fill();

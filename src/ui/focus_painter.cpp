@@ -1,6 +1,7 @@
 #include "ui/focus_painter.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -53,6 +54,14 @@ void FocusPainter::PaintFocus(QWidget* control, const QColor& color) {
     set(QPalette::Button, color);
     set(QPalette::Text, text);
     set(QPalette::ButtonText, text);
+  } else if (qobject_cast<QAbstractItemView*>(control)) {
+    // A grid takes a lighter shade of the colour, so its selected row still stands out.
+    const QColor base = p.color(QPalette::Active, QPalette::Base);
+    const QColor tint = QColor::fromRgbF(0.45 * color.redF() + 0.55 * base.redF(), 0.45 * color.greenF() + 0.55 * base.greenF(),
+                                         0.45 * color.blueF() + 0.55 * base.blueF());
+    set(QPalette::Base, tint);
+    set(QPalette::AlternateBase, tint);
+    set(QPalette::Text, ReadableTextOn(tint));
   } else if (qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractSpinBox*>(control) ||
              qobject_cast<QAbstractScrollArea*>(control)) {
     // Line edits, spin boxes, multi-line boxes and grids.

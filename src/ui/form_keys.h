@@ -5,9 +5,10 @@
 //                presses it.
 //   Ctrl alone   (pressed and released with no other key) moves one field back and selects its
 //                text; a field may declare its own Ctrl action instead.
-//   Esc          presses the cancel button; when the window has a main button and the operator
-//                typed into one of its fields since it opened (or since the main button was last
-//                pressed), a question asks before the typed input is discarded.
+//   Esc          presses the cancel button; in a window that records input (it asks for
+//                AskBeforeDiscard) where the operator typed into a field since it opened (or since
+//                the main button was last pressed), a question asks before the typed input is
+//                discarded.
 //   focus        every control of the window (boxes, lists, buttons, check boxes, grids and
 //                multi-line boxes) takes FocusColor while it has the focus, with its text in black
 //                or white, whichever reads better; multi-line boxes are right-aligned.
@@ -22,7 +23,7 @@
 #include <map>
 #include <vector>
 
-class QAbstractButton;
+#include <QAbstractButton>
 class QComboBox;
 class QWidget;
 
@@ -39,7 +40,8 @@ class FormKeys : public QObject {
 
   // The prompter that asks before typed input is discarded (none: Esc never asks).
   void SetPrompter(Prompter* prompter) { prompter_ = prompter; }
-  // Off for a window whose cancel action asks its own question.
+  // On for a window that records what is typed (editors); lists and pickers, whose typing only
+  // searches, and windows whose cancel asks its own question leave it off.
   void SetAskBeforeDiscard(bool ask) { ask_before_discard_ = ask; }
   // The typed input counts as saved (Esc no longer asks until something new is typed).
   void MarkSaved() { typed_ = false; }
@@ -98,7 +100,7 @@ class FormKeys : public QObject {
   std::map<QWidget*, std::vector<KeyAction>> keys_;
   QPointer<QObject> ctrl_pending_;
   Prompter* prompter_ = nullptr;
-  bool ask_before_discard_ = true;
+  bool ask_before_discard_ = false;
   bool typed_ = false;
 };
 

@@ -3,6 +3,8 @@
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QHeaderView>
+#include <QLayout>
+#include <QStyle>
 #include <QPointer>
 #include <QScreen>
 #include <QSettings>
@@ -59,6 +61,20 @@ void WindowFit::SizeColumns(QTableView* view) {
 }
 
 void WindowFit::FollowGrids() {
+  // A window opened at its first size grows until its grids show every column whole (the screen
+  // permitting); one the operator sized keeps his size.
+  int deficit = 0;
+  for (QTableView* view : window_->findChildren<QTableView*>()) {
+    if (!view->model() || !view->isVisibleTo(window_)) continue;
+    view->resizeColumnsToContents();
+    const int needed = view->horizontalHeader()->length() + (view->verticalHeader()->isVisible() ? view->verticalHeader()->width() : 0) +
+                       2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    deficit = std::max(deficit, needed - view->width());
+  }
+  if (deficit > 0 && !sized_by_operator_) {
+    window_->resize(window_->width() + deficit, window_->height());
+    if (window_->layout()) window_->layout()->activate();
+  }
   for (QTableView* view : window_->findChildren<QTableView*>()) {
     SizeColumns(view);
     QAbstractItemModel* model = view->model();
@@ -74,11 +90,24 @@ void WindowFit::FollowGrids() {
   }
 }
 
+void WindowFit::Fit() {
+  const QScreen* screen = window_->screen();
+  if (!screen) return;
+  const QRect fitted = Fitted(window_, window_->geometry(), screen->availableGeometry());
+  if (fitted == window_->geometry()) return;
+  window_->setGeometry(fitted);
+  if (window_->layout()) window_->layout()->activate();
+  for (QTableView* view : window_->findChildren<QTableView*>()) SizeColumns(view);
+}
+
 void WindowFit::Restore() {
   if (restored_ || window_->objectName().isEmpty()) return;
   restored_ = true;
   const QSize saved = QSettings().value(SizeKey(window_)).toSize();
-  if (saved.isValid()) window_->resize(saved.expandedTo(window_->minimumSizeHint()));
+  if (saved.isValid()) {
+    window_->resize(saved.expandedTo(window_->minimumSizeHint()));
+    sized_by_operator_ = true;
+  }
 }
 
 void WindowFit::Save() const {
@@ -90,11 +119,13 @@ bool WindowFit::eventFilter(QObject* watched, QEvent* event) {
   if (watched != window_) return false;
   if (event->type() == QEvent::Show) {
     Restore();
-    if (const QScreen* screen = window_->screen()) {
-      const QRect fitted = Fitted(window_, window_->geometry(), screen->availableGeometry());
-      if (fitted != window_->geometry()) window_->setGeometry(fitted);
-    }
-    FollowGrids();
+    Fit();
+    // Once the window has filled its grids (its own show handler runs after this filter).
+    QTimer::singleShot(0, this, [this] {
+      if (!window_->isVisible()) return;
+      FollowGrids();
+      Fit();
+    });
   } else if (event->type() == QEvent::Hide) {
     Save();
   }

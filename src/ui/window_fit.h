@@ -30,10 +30,12 @@ class WindowFit : public QObject {
 
  private:
   void Restore();
+  void Fit();
   void Save() const;
   void FollowGrids();
   QWidget* window_;
   bool restored_ = false;
+  bool sized_by_operator_ = false;
 };
 
 }  // namespace cabdesk

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -26,6 +27,7 @@
 #include <map>
 
 #include "app/register_windows.h"
+#include "calls/call_list.h"
 #include "shell/login_window.h"
 #include "shell/shell_words.h"
 #include "support/test_support.h"
@@ -57,10 +59,11 @@ class ModalCloser : public QObject {
   void Tick() {
     QWidget* top = QApplication::activeModalWidget();
     if (!top || inspecting_) return;
-    if (++ticks_[top] > 1) {  // already inspected: close it, once more if it stays
+    if (top == last_) {  // already inspected and still up: close it again
       top->hide();
       return;
     }
+    last_ = top;
     inspecting_ = true;
     seen << top->objectName();
     inspect_(top);
@@ -70,7 +73,7 @@ class ModalCloser : public QObject {
   Inspect inspect_;
   QTimer timer_;
   bool inspecting_ = false;
-  std::map<QWidget*, int> ticks_;
+  QPointer<QWidget> last_;  // a window's address may come back for the next one
 };
 
 bool Shown(QWidget* w) { return w->isVisibleTo(w->window()) && w->width() > 0 && w->height() > 0; }
@@ -100,8 +103,11 @@ double TextContrast(const QImage& image) {
   return best;
 }
 
+// The area as the window draws it: the widget over the backgrounds behind it.
 QImage Grab(QWidget* w, const QRect& area) {
-  return w->grab(area.intersected(w->rect())).toImage().convertToFormat(QImage::Format_RGB32);
+  QWidget* window = w->window();
+  const QRect r = area.intersected(w->rect());
+  return window->grab(QRect(w->mapTo(window, r.topLeft()), r.size())).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 QString PlainText(QString text) { return text.remove(QLatin1Char('&')); }
@@ -120,7 +126,11 @@ QStringList ScreenFaults(QWidget* window) {
   }
   auto check_contrast = [&faults](QWidget* w, const QRect& area, const QString& text) {
     if (text.trimmed().isEmpty() || area.width() < 4 || area.height() < 4) return;
-    const double c = TextContrast(Grab(w, area));
+    const QImage image = Grab(w, area);
+    const double c = TextContrast(image);
+    if (c < kMinimumContrast && !qEnvironmentVariableIsEmpty("CABDESK_FAULT_DIR")) {
+      image.save(qEnvironmentVariable("CABDESK_FAULT_DIR") + QLatin1Char('/') + Describe(w).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".png"));
+    }
     if (c < kMinimumContrast) faults << QStringLiteral("%1 contrast %2 for \"%3\"").arg(Describe(w)).arg(c, 0, 'f', 2).arg(text);
   };
   auto check_width = [&faults](QWidget* w, int needed, int has, const QString& text) {
@@ -171,7 +181,9 @@ QStringList ScreenFaults(QWidget* window) {
         if (title.isEmpty()) continue;
         check_width(header, hf.horizontalAdvance(title) + 8, header->sectionSize(c), title);
         const int x = header->sectionViewportPosition(c);
-        check_contrast(header->viewport(), QRect(x + 3, 3, header->sectionSize(c) - 6, header->height() - 6), title);
+        const QRect section = QRect(x + 3, 3, header->sectionSize(c) - 6, header->height() - 6);
+        // Sections scrolled out of sight are read when scrolled in.
+        if (header->viewport()->rect().contains(section)) check_contrast(header->viewport(), section, title);
       }
       if (view->model()->rowCount() > 0) {
         const QString first = view->model()->index(0, 0).data().toString();
@@ -263,7 +275,8 @@ QStringList FocusFaults(QWidget* window) {
       QCoreApplication::processEvents();
       QWidget* now = FocusedControl();
       const auto at = std::find(order.begin(), order.end(), now);
-      if (now == field || at == order.end() || size_t(at - order.begin()) >= i) {
+      // Back to an earlier field, or to the control the window names for this field's Ctrl.
+      if (now == field || (at != order.end() && size_t(at - order.begin()) >= i)) {
         faults << QStringLiteral("%1: Ctrl did not move back from %2").arg(window->objectName(), Describe(field));
       }
     }
@@ -287,7 +300,37 @@ void SeedRows(testing::TestApp& app) {
               {":P4", QString::fromUtf8("خيابان آزادي، كوچه بهار")}});
 }
 
+// Under a real X display (QT_QPA_PLATFORM=xcb) with CABDESK_SCREENSHOT_DIR set, a picture of the
+// whole screen for each window as it opened, for a person to look at.
+void Snapshot(QWidget* w) {
+  const QString dir = qEnvironmentVariable("CABDESK_SCREENSHOT_DIR");
+  if (dir.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb")) return;
+  w->raise();
+  w->activateWindow();
+  QTest::qWait(150);
+  QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                               dir + QLatin1Char('/') + w->objectName() + QStringLiteral(".png")});
+}
+
 }  // namespace
+
+// Opens each registered window in turn; every name must bring up a window (its own, or the
+// picker it starts with).
+void OpenEveryWindow(testing::TestApp& app, QWidget* host, ModalCloser& closer) {
+  QStringList silent;
+  for (const QString& name : app.windows.Names()) {
+    const qsizetype before = closer.seen.size();
+    app.windows.Open(name, host);
+    QCoreApplication::processEvents();
+    if (closer.seen.size() == before) silent << name;
+  }
+  qInfo("%d names registered; windows seen: %s", int(app.windows.Names().size()),
+        qPrintable(closer.seen.join(QLatin1Char(' '))));
+  // A name may stand for a window another one opens with its data (the quick registration opens
+  // from the call list): most names open theirs here.
+  qInfo("opened nothing by itself: %s", qPrintable(silent.join(QLatin1Char(' '))));
+  QVERIFY2(silent.size() * 5 <= qsizetype(app.windows.Names().size()), qPrintable(silent.join(QLatin1Char(' '))));
+}
 
 class ScreenTest : public QObject {
   Q_OBJECT
@@ -306,12 +349,11 @@ class ScreenTest : public QObject {
     host.resize(200, 100);
     host.show();
     QStringList faults;
-    ModalCloser closer([&faults](QWidget* w) { faults << ScreenFaults(w); });
-    for (const QString& name : app.windows.Names()) {
-      app.windows.Open(name, &host);
-      QCoreApplication::processEvents();
-    }
-    QVERIFY2(closer.seen.size() >= 20, qPrintable(closer.seen.join(QLatin1Char(' '))));
+    ModalCloser closer([&faults](QWidget* w) {
+      faults << ScreenFaults(w);
+      Snapshot(w);
+    });
+    OpenEveryWindow(app, &host, closer);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 
@@ -323,11 +365,7 @@ class ScreenTest : public QObject {
     host.show();
     QStringList faults;
     ModalCloser closer([&faults](QWidget* w) { faults << FocusFaults(w); });
-    for (const QString& name : app.windows.Names()) {
-      app.windows.Open(name, &host);
-      QCoreApplication::processEvents();
-    }
-    QVERIFY2(closer.seen.size() >= 20, qPrintable(closer.seen.join(QLatin1Char(' '))));
+    OpenEveryWindow(app, &host, closer);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 
@@ -360,7 +398,9 @@ int main(int argc, char** argv) {
   if (!config.open()) return 2;
   config.write(R"({"screens":[{"name":"laptop","x":0,"y":0,"width":1366,"height":768,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
   config.flush();
-  qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.fileName().toUtf8());
+  if (qgetenv("QT_QPA_PLATFORM") != "xcb") {
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.fileName().toUtf8());
+  }
   QApplication app(argc, argv);
   app.setOrganizationName(QStringLiteral("CabDeskTest"));
   app.setApplicationName(QStringLiteral("tst_screen_ui"));

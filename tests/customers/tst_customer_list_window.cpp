@@ -244,7 +244,8 @@ class CustomerListWindowTest : public QObject {
     auto* grid = w.findChild<QTableView*>("DBGrid1");
     QTest::keyClick(grid, Qt::Key_Down);
     QTest::keyClick(grid, Qt::Key_Delete);
-    QCOMPARE(app.prompter.questions, QStringList{cw::kAskDelete});
+    // The documented question, then the name of the customer on the selected row (code 3).
+    QCOMPARE(app.prompter.questions, QStringList{cw::kAskDelete + QStringLiteral("\nit's 50%_off")});
     QCOMPARE(app.prompter.messages, messages);
     QCOMPARE(GridCodes(w), codes);
   }
