@@ -234,7 +234,7 @@ bool FormKeys::eventFilter(QObject* watched, QEvent* event) {
         return false;
       }
       ctrl_pending_ = nullptr;
-      if (w == QApplication::focusWidget() && TakesTyping(w) && ChangesText(k)) typed_ = true;
+      if (TakesTyping(w) && ChangesText(k)) typed_ = true;
       w = Resolve(w);
       if (auto it = keys_.find(w); it != keys_.end()) {
         for (const KeyAction& a : it->second) {
