@@ -120,6 +120,11 @@ QStringList ScreenFaults(QWidget* window) {
   if (window->width() + frame.width() > kScreenWidth || window->height() + frame.height() > kScreenHeight - kTaskBar) {
     faults << QStringLiteral("%1 is %2 x %3").arg(window->objectName()).arg(window->width()).arg(window->height());
   }
+  // The title bar shows the whole title beside the frame's three buttons.
+  const int title = window->fontMetrics().horizontalAdvance(window->windowTitle()) + 120;
+  if (window->width() < title) {
+    faults << QStringLiteral("%1 cuts its title \"%2\" short").arg(window->objectName(), window->windowTitle());
+  }
   const QRect screen(0, 0, kScreenWidth, kScreenHeight);
   if (!screen.contains(window->geometry())) {
     faults << QStringLiteral("%1 lies outside the screen").arg(window->objectName());
