@@ -2,6 +2,7 @@
 
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QItemSelectionModel>
 #include <QTableView>
 
 namespace cabdesk {
@@ -16,9 +17,9 @@ bool SelectRecord(QTableView* grid, QSqlQueryModel* model, const QString& field,
       // Keep the column the operator was on, or the first one shown.
       int shown = grid->currentIndex().isValid() ? grid->currentIndex().column() : 0;
       while (shown < model->columnCount() - 1 && grid->isColumnHidden(shown)) ++shown;
-      grid->setCurrentIndex(model->index(row, shown));
-      grid->selectRow(row);
-      grid->scrollTo(model->index(row, shown));
+      const QModelIndex index = model->index(row, shown);
+      grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      grid->scrollTo(index);
       return true;
     }
   }

@@ -175,7 +175,7 @@ class SettingsWindowTest : public QObject {
     QCOMPARE(app.state.focus_color, QString::number(0x00FF00));
     QCOMPARE(app.state.form_color, QString::number(0xF0FBFF));
     SettingsWindow again(app.ctx);
-    QCOMPARE(Find<QComboBox>(again, "ColorBox1")->currentText(), QStringLiteral("Cream"));
+    QCOMPARE(Find<QComboBox>(again, "ColorBox1")->currentText(), QString::fromUtf8("کرم"));
     QCOMPARE(Find<QComboBox>(again, "ColorBox2")->currentText(), QString::fromUtf8("سبز روشن"));
   }
 
