@@ -22,6 +22,7 @@
 #include "shell/session.h"
 #include "shell/shell_words.h"
 #include "ui/app_context.h"
+#include "ui/program_look.h"
 #include "ui/prompter.h"
 
 namespace cabdesk {
@@ -107,10 +108,7 @@ int RunProgram(QApplication& app) {
   app.setApplicationDisplayName(words::kApplicationTitle);
   app.setOrganizationName(QStringLiteral("CabDesk"));
   app.setLayoutDirection(Qt::RightToLeft);
-  if (QFontDatabase::families().contains(QStringLiteral("Noto Sans Arabic UI"))) {
-    QFont f(QStringLiteral("Noto Sans Arabic UI"), 10);
-    app.setFont(f);
-  }
+  SetUpProgramLook(app);
 
   Database db;
   ProgramState state;

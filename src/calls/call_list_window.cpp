@@ -37,7 +37,7 @@ CallListWindow::CallListWindow(AppContext& ctx, ServiceWindows* services, QWidge
 
   auto* frame = new QGroupBox(w::kAddressFrame, this);
   frame->setObjectName(QStringLiteral("GroupBox1"));
-  frame->setEnabled(false);
+  FormKeys::ShowOnly(frame);
   memo_ = new QPlainTextEdit(frame);
   memo_->setObjectName(QStringLiteral("Memo1"));
   memo_->setReadOnly(true);

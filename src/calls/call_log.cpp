@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include "calls/caller_number.h"
 #include "calls/calls_words.h"
 #include "data/database.h"
 #include "shell/program_state.h"
@@ -24,6 +25,32 @@ bool FindCustomer(const Database& db, const QString& tel, CallerLookup* out) {
                                         {QStringLiteral(":P3"), tel},
                                         {QStringLiteral(":P4"), tel},
                                         {QStringLiteral(":P5"), tel}});
+  if (!q.next()) return false;
+  out->known = true;
+  out->code = q.value(0).toString();
+  out->name = q.value(1).toString();
+  out->family = q.value(2).toString();
+  out->address = q.value(3).toString();
+  return true;
+}
+
+bool FindCustomerByNationalDigits(const Database& db, const QString& number, CallerLookup* out) {
+  const QStringList keys = DeliveredNumberKeys(number);
+  if (keys.isEmpty()) return false;
+  Binds binds;
+  QStringList marks;
+  for (const QString& k : keys) {
+    marks << QStringLiteral(":P%1").arg(binds.size() + 1);
+    binds.emplace_back(marks.back(), k);
+  }
+  QStringList tests;
+  for (const char* tel : {"Tel", "Tel2", "Tel3", "Tel4", "Tel5"}) {
+    tests << StoredNumberKeySql(QLatin1String(tel)) + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) +
+                 QLatin1Char(')');
+  }
+  QSqlQuery q = db.Run(QStringLiteral("select Code, Name, Family, Address from Customer where ") +
+                           tests.join(QStringLiteral(" or ")) + QStringLiteral(" ORDER BY R, rowid LIMIT 1"),
+                       binds);
   if (!q.next()) return false;
   out->known = true;
   out->code = q.value(0).toString();
@@ -64,6 +91,9 @@ CallerLookup LookUpCaller(const Database& db, const QString& number, bool zero_m
   if (FindCustomer(db, found.logged_number, &found)) return found;
   found.logged_number = ShortNumber10(number, zero_marker);
   if (FindCustomer(db, found.logged_number, &found)) return found;
+  // Third try, by national digits (typed "0912 123 4567", delivered "+98912..."): the logged
+  // number stays short number 10.
+  if (FindCustomerByNationalDigits(db, number, &found)) return found;
   found.name = calls_words::kUnknownCaller;
   return found;
 }

@@ -24,6 +24,7 @@
 #include "data/database.h"
 #include "shell/program_state.h"
 #include "ui/form_keys.h"
+#include "ui/grid_rows.h"
 #include "ui/prompter.h"
 
 namespace cabdesk {
@@ -245,6 +246,7 @@ void CustomerListWindow::ConfirmOrPick() {
   if (!ctx_.prompter.Ask(cw::kAskEdit, PromptIcon::kWarning)) return;
   open_editor_(*this, row, 0);
   ShowAll();
+  SelectRecord(grid_, model_, QStringLiteral("R"), row->r);
   grid_->setFocus();
 }
 
@@ -255,15 +257,32 @@ void CustomerListWindow::Add() {
     code = ProposeCustomerCode(ctx_.db);
   } catch (const DbError&) {
   }
+  const QVariant last_before = LastCustomerRow();
   open_editor_(*this, std::nullopt, code);
   ShowAll();
+  // The customer just added, if one was.
+  const QVariant last = LastCustomerRow();
+  if (last.isValid() && last != last_before) {
+    SelectRecord(grid_, model_, QStringLiteral("Code"),
+                 ctx_.db.Scalar(QStringLiteral("select Code from Customer where rowid=:P1"), {{QStringLiteral(":P1"), last}}));
+  }
   grid_->setFocus();
+}
+
+QVariant CustomerListWindow::LastCustomerRow() const {
+  try {
+    return ctx_.db.Scalar(QStringLiteral("select max(rowid) from Customer"));
+  } catch (const DbError&) {
+    return {};
+  }
 }
 
 void CustomerListWindow::Delete() {
   const std::optional<CustomerRow> row = CurrentRow();
   if (!row) return;
-  if (!ctx_.prompter.Ask(cw::kAskDelete, PromptIcon::kError)) return;
+  // The question names the customer, so Del never removes one the operator did not mean.
+  const QString who = QStringList{row->name, row->family}.join(QLatin1Char(' ')).trimmed();
+  if (!ctx_.prompter.Ask(cw::kAskDelete + QLatin1Char('\n') + who, PromptIcon::kError)) return;
   const CustomerDeleteResult result = DeleteCustomer(ctx_.db, row->r, row->code);
   if (result == CustomerDeleteResult::kHasUnpaidServices) {
     ctx_.prompter.Inform(cw::kMsgNotSettled);

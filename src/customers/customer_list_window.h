@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -59,6 +60,7 @@ class CustomerListWindow : public QDialog {
   std::optional<CustomerRow> picked_;
   CustomerQuery shown_;
   EditorOpener open_editor_;
+  QVariant LastCustomerRow() const;
   std::function<void(const CustomerQuery&, QWidget*)> print_;
   QLineEdit* search_;
   QTableView* grid_;

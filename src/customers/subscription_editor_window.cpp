@@ -107,6 +107,7 @@ SubscriptionEditorWindow::SubscriptionEditorWindow(AppContext& ctx, const std::o
   keys_->OnEnter(address_, [this] { AddressEnter(); });
   keys_->OnCtrl(date_, [this] { FormKeys::FocusAndSelect(tel_[2]); });
   keys_->OnCtrl(save_, [this] { address_->setFocus(); });
+  keys_->SetAskBeforeDiscard(true);
   keys_->Install();
 
   connect(save_, &QPushButton::clicked, this, &SubscriptionEditorWindow::Save);
@@ -182,13 +183,17 @@ void SubscriptionEditorWindow::Save() {
       accept();
       return;
     case SubscriptionSaveResult::kIncomplete:
-      ctx_.prompter.Inform(cw::kMsgEnterExactly);
+      // The message names the box that is missing, and the cursor goes to it.
+      RefuseField(ctx_.prompter, form.family.trimmed().isEmpty() ? static_cast<QWidget*>(family_) : address_,
+                  cw::kMsgEnterExactly);
       return;
     case SubscriptionSaveResult::kBadCode:
-      RefuseCode(cw::kMsgEnterExactly);
+      code_->clear();
+      RefuseField(ctx_.prompter, code_, cw::kMsgEnterExactly);
       return;
     case SubscriptionSaveResult::kDuplicateCode:
-      RefuseCode(cw::kMsgDuplicateCode);
+      code_->clear();
+      RefuseField(ctx_.prompter, code_, cw::kMsgDuplicateCode);
       return;
     case SubscriptionSaveResult::kDuplicateSubscriber:
       if (show_in_list_) show_in_list_(IsAddMode() ? AllCustomersQuery() : CustomerQuery{cw::kSqlAllByCode, {}});

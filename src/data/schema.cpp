@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "calls/caller_number.h"
 #include "data/database.h"
 #include "data/text_forms.h"
 
@@ -170,6 +171,17 @@ static void CreateReportIndexes(Database& db) {
 // The draw's ticket list is read by ticket number (the draw, the ticket grid's pages): migration 6.
 static const char* const kDrawTicketIndex = "CREATE INDEX IF NOT EXISTS ix_gmr_temp_r ON GMR_Temp(R)";
 
+// Indexes on the national-digit key of each telephone column (migration 10): a caller whose number
+// was typed or delivered in another form is still found through an index.
+static void CreateCallerNumberIndexes(Database& db) {
+  for (const QString& sql : CallerNumberIndexes()) {
+    try {
+      db.Run(sql);
+    } catch (const DbError&) {
+    }
+  }
+}
+
 void CreateTables(Database& db) {
   for (const char* sql : kCreate) db.Run(QString::fromUtf8(sql));
   for (const char* sql : kIndexes) db.Run(QString::fromUtf8(sql));
@@ -178,6 +190,7 @@ void CreateTables(Database& db) {
   CreateAccountIndexes(db);
   CreateReportIndexes(db);
   db.Run(QString::fromUtf8(kDrawTicketIndex));
+  CreateCallerNumberIndexes(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
 }
 
@@ -221,6 +234,7 @@ void UpgradeSchema(Database& db) {
   if (version < 4) CreateAccountIndexes(db);
   if (version < 5) CreateReportIndexes(db);
   if (version < 6) db.Run(QString::fromUtf8(kDrawTicketIndex));
+  if (version < 10) CreateCallerNumberIndexes(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
   t.Commit();
 }

@@ -154,6 +154,7 @@ DriverEditorWindow::DriverEditorWindow(AppContext& ctx, const std::optional<Driv
   for (const auto& [field, widget] : checked) {
     keys_->SetCheck(widget, [this, field = field, widget = widget] { return CheckField(field, widget); });
   }
+  keys_->SetAskBeforeDiscard(true);
   keys_->Install();
 }
 

@@ -26,6 +26,8 @@ QTableView* MakeGrid(QWidget* parent, const QString& object_name) {
   grid->setTabKeyNavigation(false);
   grid->verticalHeader()->hide();
   grid->horizontalHeader()->setStretchLastSection(true);
+  // Room for a driver's whole name beside his turn and status, even while the queue is empty.
+  grid->setMinimumWidth(std::max(360, grid->fontMetrics().horizontalAdvance(QStringLiteral("0123456789")) * 5));
   return grid;
 }
 

@@ -73,6 +73,7 @@ DestinationEditorWindow::DestinationEditorWindow(AppContext& ctx, const std::opt
     ctx_.prompter.Inform(w::kMsgSetPrice);
     return false;
   });
+  keys->SetAskBeforeDiscard(true);
   keys->Install();
 
   if (editing) {

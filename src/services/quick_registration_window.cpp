@@ -60,13 +60,13 @@ QuickRegistrationWindow::QuickRegistrationWindow(AppContext& ctx, ServiceLinks l
   address_->setFixedHeight(50);
   customer_grid->addWidget(new QLabel(rw::kLabelCustomerAddress), customer_grid->rowCount(), 0);
   customer_grid->addWidget(address_, customer_grid->rowCount() - 1, 1);
-  customer->setEnabled(false);
+  FormKeys::ShowOnly(customer);
 
   auto* driver = new QGroupBox(rw::kQuickDriverGroup, this);
   auto* driver_grid = new QGridLayout(driver);
   turn_ = Shown(driver, "Edit6", driver_grid, rw::kQuickLabelTurn);
   driver_ = Shown(driver, "Edit7", driver_grid, rw::kQuickLabelDriver);
-  driver->setEnabled(false);
+  FormKeys::ShowOnly(driver);
 
   save_ = Button(this, "BitBtn1", rw::kQuickSave);
   next_ = Button(this, "BitBtn2", rw::kQuickNext);

@@ -119,6 +119,11 @@ void ServiceRegistrationWindow::BuildBoxes() {
   Row(customer_grid, rw::kLabelCustomerAddress, address_);
   Row(customer_grid, rw::kLabelTelephone, telephone_);
   Row(customer_grid, rw::kLabelTemporaryAddress, temporary_address_);
+  // The customer's boxes take the group's width: a name, a family, an address are long.
+  customer_grid->setColumnStretch(1, 1);
+  for (QWidget* box : std::initializer_list<QWidget*>{name_, family_, address_, telephone_, temporary_address_}) {
+    box->setMinimumWidth(240);
+  }
 
   auto* price = new QGroupBox(this);
   auto* price_grid = new QGridLayout(price);
@@ -168,6 +173,8 @@ void ServiceRegistrationWindow::BuildBoxes() {
   Row(driver_grid, rw::kLabelCarType, car_type_);
   Row(driver_grid, rw::kLabelCarColor, car_color_);
   Row(driver_grid, rw::kLabelCarNumber, car_number_);
+  driver_grid->setColumnStretch(1, 1);
+  driver_name_->setMinimumWidth(200);
 
   save_ = new QPushButton(rw::kButtonSave, this);
   save_->setObjectName(QStringLiteral("BitBtn2"));

@@ -50,16 +50,19 @@ ReportJob ServiceSlipReport(const ServiceSlip& slip) {
   l.paper_mm = QSizeF(98, 70);
   l.margins_mm = QMarginsF(3, 3, 3, 3);
   const double w = l.ContentWidthMm();  // 92 mm
-  const double cell = w / 3;
+  // Date and time are short; the driver's whole name takes the rest of the row.
+  const double date_cell = 24;
+  const double time_cell = 22;
+  const double driver_cell = w - date_cell - time_cell;
   const Qt::Alignment center = Qt::AlignHCenter | Qt::AlignVCenter;
   l.header_memos = {
       Memo(QStringLiteral("Memo8"), 0, 0, w, 7, 12, true, center),
-      Memo(QString(), 0, 8, cell, 5, 8, true, center, true),
-      Memo(QString(), cell, 8, cell, 5, 8, true, center, true),
-      Memo(QString(), 2 * cell, 8, cell, 5, 8, true, center, true),
-      Memo(QStringLiteral("Memo1"), 0, 13, cell, 6, 9, false, center, true),
-      Memo(QStringLiteral("Memo2"), cell, 13, cell, 6, 9, false, center, true),
-      Memo(QStringLiteral("Memo4"), 2 * cell, 13, cell, 6, 9, false, center, true),
+      Memo(QString(), 0, 8, date_cell, 5, 8, true, center, true),
+      Memo(QString(), date_cell, 8, time_cell, 5, 8, true, center, true),
+      Memo(QString(), date_cell + time_cell, 8, driver_cell, 5, 8, true, center, true),
+      Memo(QStringLiteral("Memo1"), 0, 13, date_cell, 6, 9, false, center, true),
+      Memo(QStringLiteral("Memo2"), date_cell, 13, time_cell, 6, 9, false, center, true),
+      Memo(QStringLiteral("Memo4"), date_cell + time_cell, 13, driver_cell, 6, 9, false, center, true),
       Memo(QStringLiteral("Memo3"), 0, 21, w, 6),
       Memo(QStringLiteral("Memo5"), 0, 28, w, 14, 9, false, Qt::AlignRight | Qt::AlignTop),
       Memo(QStringLiteral("Memo6"), 0, 44, w, 6),

@@ -9,7 +9,7 @@ namespace cabdesk {
 namespace {
 
 struct NamedColor {
-  const char* name;
+  const char* name;  // Persian, as the operator reads it
   long long value;
 };
 
@@ -17,24 +17,24 @@ constexpr long long kSystem = static_cast<long long>(static_cast<qint32>(0xFF000
 
 const NamedColor kColors[] = {
     // standard
-    {"Black", 0x000000}, {"Maroon", 0x000080}, {"Green", 0x008000}, {"Olive", 0x008080},
-    {"Navy", 0x800000}, {"Purple", 0x800080}, {"Teal", 0x808000}, {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF}, {"Lime", 0x00FF00}, {"Yellow", 0x00FFFF},
-    {"Blue", 0xFF0000}, {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00}, {"White", 0xFFFFFF},
+    {"سیاه", 0x000000}, {"زرشکی", 0x000080}, {"سبز", 0x008000}, {"زیتونی", 0x008080},
+    {"سرمه‌ای", 0x800000}, {"بنفش", 0x800080}, {"سبزآبی", 0x808000}, {"خاکستری", 0x808080},
+    {"نقره‌ای", 0xC0C0C0}, {"قرمز", 0x0000FF}, {"سبز روشن", 0x00FF00}, {"زرد", 0x00FFFF},
+    {"آبی", 0xFF0000}, {"سرخابی", 0xFF00FF}, {"فیروزه‌ای", 0xFFFF00}, {"سفید", 0xFFFFFF},
     // extended
-    {"Money Green", 0xC0DCC0}, {"Sky Blue", 0xF0CAA6}, {"Cream", 0xF0FBFF}, {"Med Gray", 0xA4A0A0},
+    {"سبز پسته‌ای", 0xC0DCC0}, {"آبی آسمانی", 0xF0CAA6}, {"کرم", 0xF0FBFF}, {"خاکستری میانه", 0xA4A0A0},
     // system
-    {"Scroll Bar", kSystem + 0}, {"Background", kSystem + 1}, {"Active Caption", kSystem + 2},
-    {"Inactive Caption", kSystem + 3}, {"Menu", kSystem + 4}, {"Window", kSystem + 5},
-    {"Window Frame", kSystem + 6}, {"Menu Text", kSystem + 7}, {"Window Text", kSystem + 8},
-    {"Caption Text", kSystem + 9}, {"Active Border", kSystem + 10}, {"Inactive Border", kSystem + 11},
-    {"Application Workspace", kSystem + 12}, {"Highlight", kSystem + 13}, {"Highlight Text", kSystem + 14},
-    {"Button Face", kSystem + 15}, {"Button Shadow", kSystem + 16}, {"Gray Text", kSystem + 17},
-    {"Button Text", kSystem + 18}, {"Inactive Caption Text", kSystem + 19}, {"Button Highlight", kSystem + 20},
-    {"3D Dark Shadow", kSystem + 21}, {"3D Light", kSystem + 22}, {"Info Text", kSystem + 23},
-    {"Info Background", kSystem + 24},
+    {"نوار پیمایش", kSystem + 0}, {"پس‌زمینه میز کار", kSystem + 1}, {"عنوان پنجره فعال", kSystem + 2},
+    {"عنوان پنجره غیرفعال", kSystem + 3}, {"منو", kSystem + 4}, {"زمینه پنجره", kSystem + 5},
+    {"قاب پنجره", kSystem + 6}, {"متن منو", kSystem + 7}, {"متن پنجره", kSystem + 8},
+    {"متن عنوان", kSystem + 9}, {"حاشیه فعال", kSystem + 10}, {"حاشیه غیرفعال", kSystem + 11},
+    {"زمینه برنامه", kSystem + 12}, {"زمینه انتخاب", kSystem + 13}, {"متن انتخاب", kSystem + 14},
+    {"رویه دکمه", kSystem + 15}, {"سایه دکمه", kSystem + 16}, {"متن خاکستری", kSystem + 17},
+    {"متن دکمه", kSystem + 18}, {"متن عنوان غیرفعال", kSystem + 19}, {"روشنای دکمه", kSystem + 20},
+    {"سایه تیره", kSystem + 21}, {"روشنای برجسته", kSystem + 22}, {"متن راهنما", kSystem + 23},
+    {"زمینه راهنما", kSystem + 24},
     // special
-    {"None", 0x1FFFFFFF}, {"Default", 0x20000000},
+    {"هیچ", 0x1FFFFFFF}, {"پیش‌فرض", 0x20000000},
 };
 
 QIcon Swatch(long long value) {
@@ -45,15 +45,15 @@ QIcon Swatch(long long value) {
 }
 
 QString CustomText(long long value) {
-  return QStringLiteral("Custom ($%1)")
+  return QString::fromUtf8("رنگ دلخواه ($%1)")
       .arg(QString::number(static_cast<quint32>(value), 16).toUpper().rightJustified(8, QLatin1Char('0')));
 }
 
 }  // namespace
 
 ColorListBox::ColorListBox(QWidget* parent) : QComboBox(parent) {
-  addItem(QStringLiteral("Custom..."));  // index 0: the custom colour, empty until chosen
-  for (const NamedColor& c : kColors) addItem(Swatch(c.value), QString::fromLatin1(c.name), QVariant(c.value));
+  addItem(QString::fromUtf8("رنگ دلخواه..."));  // index 0: the custom colour, empty until chosen
+  for (const NamedColor& c : kColors) addItem(Swatch(c.value), QString::fromUtf8(c.name), QVariant(c.value));
   SetColor(-16777192);  // Info Background
   connect(this, &QComboBox::activated, this, [this](int index) {
     if (index == 0) ChooseCustom();

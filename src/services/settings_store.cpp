@@ -103,12 +103,15 @@ bool SaveSettingsForm(Database& db, ProgramState& state, const SettingsForm& for
   } catch (const DbError&) {
     return false;
   }
-  // The copies follow only what was really stored.
+  // The copies follow only what was really stored, read back exactly as sign-in reads them:
+  // the commission switch (Setting2), QueueLayout, the agency texts and the two colours.
   state.queue_layout = form.queue_layout;
   state.agency_address = form.address;
   state.agency_tel = form.tel;
   state.agency_name = form.company_name;
+  ReadLoginSettings(db, state);
   try {
+    ReadAgencyTexts(db, state);
     ReadSettingsColors(db, state);
   } catch (const DbError&) {
   }

@@ -34,10 +34,10 @@ SettingsForm LoadSettingsForm(const Database& db);
 
 // Saves the form in one transaction: edits the settings row, or inserts it when the table is
 // empty. Digit fields are trimmed and stored with ASCII digits; the three texts are stored as
-// typed. After the commit the program-wide copies follow: QueueLayout, the agency texts and the
-// two colours. A change of QueueLayout carries the drivers' turns to the new layout's rows
-// (CarryTurnsToLayout) in the same transaction. False (nothing written, state untouched) when the
-// database refuses.
+// typed. After the commit the program-wide copies follow at once: the commission switch
+// (Setting2), QueueLayout, the agency texts and the two colours. A change of QueueLayout carries
+// the drivers' turns to the new layout's rows (CarryTurnsToLayout) in the same transaction. False
+// (nothing written, state untouched) when the database refuses.
 bool SaveSettingsForm(Database& db, ProgramState& state, const SettingsForm& form);
 
 }  // namespace cabdesk

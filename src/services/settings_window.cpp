@@ -67,10 +67,16 @@ SettingsWindow::SettingsWindow(AppContext& ctx, QWidget* parent) : QDialog(paren
 
   auto* grid = new QGridLayout;
   int row = 0;
+  // Two halves side by side (twelve rows each, the first on the right), so the window fits a
+  // laptop screen with its buttons in view.
+  constexpr int kRowsPerHalf = 12;
+  grid->setColumnMinimumWidth(3, 24);
   auto add_row = [&](const QString& before, QWidget* box, const QString& after) {
-    grid->addWidget(new QLabel(before, this), row, 0);
-    grid->addWidget(box, row, 1);
-    if (!after.isEmpty()) grid->addWidget(new QLabel(after, this), row, 2);
+    const int r = row % kRowsPerHalf;
+    const int c = (row / kRowsPerHalf) * 4;
+    grid->addWidget(new QLabel(before, this), r, c);
+    grid->addWidget(box, r, c + 1);
+    if (!after.isEmpty()) grid->addWidget(new QLabel(after, this), r, c + 2);
     ++row;
   };
   auto make_text = [&](const QString& name) {
@@ -81,6 +87,8 @@ SettingsWindow::SettingsWindow(AppContext& ctx, QWidget* parent) : QDialog(paren
   name_box_ = make_text(QStringLiteral("Edit1"));
   tel_box_ = make_text(QStringLiteral("Edit2"));
   address_box_ = make_text(QStringLiteral("Edit3"));
+  // The agency's texts are long; the digit boxes beside them are narrow.
+  for (QLineEdit* e : {name_box_, tel_box_, address_box_}) e->setMinimumWidth(260);
   add_row(w::kLabelAgencyName, name_box_, QString());
   add_row(w::kLabelAgencyTel, tel_box_, QString());
   add_row(w::kLabelAgencyAddress, address_box_, QString());
@@ -165,6 +173,7 @@ SettingsWindow::SettingsWindow(AppContext& ctx, QWidget* parent) : QDialog(paren
     ctx_.prompter.Inform(w::kMsgChooseFromList);
     return false;
   });
+  keys_->SetAskBeforeDiscard(true);
   keys_->Install();
 
   Fill();

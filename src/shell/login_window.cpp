@@ -23,9 +23,10 @@ LoginWindow::LoginWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
   setWindowTitle(words::kApplicationTitle);
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAutoFillBackground(true);
+  // Scoped to this window and its own labels and boxes: the message boxes it opens keep their look.
   setStyleSheet(QStringLiteral(
       "#TForm1{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #000000,stop:1 #1c2f52);}"
-      "QLabel{color:white;font-weight:bold;} QLineEdit{min-width:180px;padding:3px;}"));
+      "#TForm1 > QLabel{color:white;font-weight:bold;} #TForm1 > QLineEdit{min-width:180px;padding:3px;}"));
 
   auto* title = new QLabel(words::kApplicationTitle, this);
   title->setAlignment(Qt::AlignCenter);

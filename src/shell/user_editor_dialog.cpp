@@ -98,6 +98,7 @@ UserEditorDialog::UserEditorDialog(AppContext& ctx, std::optional<UserRow> edite
   keys_->SetCheck(new_password_, [this] { return CheckNewPassword(); });
   keys_->OnEnter(repeat_, [this] { RepeatEntered(); });
   keys_->OnCtrl(boxes_[0], [this] { FormKeys::FocusAndSelect(repeat_); });
+  keys_->SetAskBeforeDiscard(true);
   keys_->Install();
 }
 

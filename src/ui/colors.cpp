@@ -1,6 +1,8 @@
 #include "ui/colors.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <cmath>
 #include <QPalette>
 #include <QWidget>
 
@@ -45,8 +47,30 @@ void ApplyFormColor(QWidget* window, const QString& form_color) {
   if (!window || !c.isValid()) return;
   QPalette p = window->palette();
   p.setColor(QPalette::Window, c);
+  const QColor text = ReadableTextOn(c);
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) p.setColor(g, QPalette::WindowText, text);
   window->setPalette(p);
   window->setAutoFillBackground(true);
+}
+
+namespace {
+double Luminance(const QColor& c) {
+  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  const QColor rgb = c.toRgb();
+  return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+}  // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableTextOn(const QColor& background) {
+  const QColor dark(0x1a, 0x1a, 0x1a);
+  const QColor light(Qt::white);
+  return ContrastRatio(dark, background) >= ContrastRatio(light, background) ? dark : light;
 }
 
 }  // namespace cabdesk

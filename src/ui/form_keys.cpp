@@ -4,28 +4,122 @@
 #include <QApplication>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QAbstractItemView>
+#include <QCheckBox>
 #include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QWidget>
 
+#include "ui/app_context.h"
 #include "ui/colors.h"
+#include "ui/focus_painter.h"
+#include "ui/prompter.h"
+#include "ui/ui_words.h"
 
 namespace cabdesk {
 namespace {
 
 const char* const kRestrictedProperty = "cabdeskRestrictedCombo";
-const char* const kSavedPaletteProperty = "cabdeskHasSavedPalette";
 
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// A field the operator types into (not a read-only one).
+bool TakesTyping(QWidget* w) {
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return !e->isReadOnly();
+  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return !e->isReadOnly();
+  if (auto* e = qobject_cast<QTextEdit*>(w)) return !e->isReadOnly();
+  if (auto* e = qobject_cast<QAbstractSpinBox*>(w)) return !e->isReadOnly();
+  return false;
+}
+
+bool ChangesText(const QKeyEvent* k) {
+  if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete) return true;
+  if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  return !k->text().isEmpty() && k->text().at(0).isPrint();
+}
+
+QString WithoutColon(QString text) {
+  text = text.trimmed();
+  while (text.endsWith(QLatin1Char(':')) || text.endsWith(QChar(0x061B))) text.chop(1);
+  text.remove(QLatin1Char('&'));
+  return text.trimmed();
+}
+
+QString LabelInLayout(QLayout* layout, QWidget* field) {
+  if (!layout) return {};
+  if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+    if (auto* label = qobject_cast<QLabel*>(form->labelForField(field))) return label->text();
+  }
+  if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+    const int index = grid->indexOf(field);
+    if (index >= 0) {
+      int row = 0, column = 0, rows = 0, columns = 0;
+      grid->getItemPosition(index, &row, &column, &rows, &columns);
+      for (int c : {column - 1, column + columns}) {
+        if (c < 0) continue;
+        if (QLayoutItem* item = grid->itemAtPosition(row, c)) {
+          if (auto* label = qobject_cast<QLabel*>(item->widget())) return label->text();
+        }
+      }
+    }
+  }
+  for (int i = 0; i < layout->count(); ++i) {
+    if (QLayout* inner = layout->itemAt(i)->layout()) {
+      const QString found = LabelInLayout(inner, field);
+      if (!found.isEmpty()) return found;
+    }
+  }
+  return {};
+}
 
 }  // namespace
 
 FormKeys::FormKeys(QWidget* form, std::function<QString()> focus_color)
-    : QObject(form), form_(form), focus_color_(std::move(focus_color)) {}
+    : QObject(form), form_(form), focus_color_(std::move(focus_color)) {
+  // The window's own painter (PrepareDialog's) shows the focus; a form without one gets its own.
+  if (!form->window()->findChild<FocusPainter*>(QString(), Qt::FindDirectChildrenOnly)) {
+    new FocusPainter(form, focus_color_);
+  }
+}
+
+QString FormKeys::LabelOf(QWidget* field) {
+  if (!field) return {};
+  for (QLabel* label : field->window()->findChildren<QLabel*>()) {
+    if (label->buddy() == field) return WithoutColon(label->text());
+  }
+  for (QWidget* w = field; w && !w->isWindow(); w = w->parentWidget()) {
+    const QString found = WithoutColon(LabelInLayout(w->parentWidget() ? w->parentWidget()->layout() : nullptr, w));
+    if (!found.isEmpty()) return found;
+  }
+  return {};
+}
+
+void FormKeys::ShowOnly(QWidget* container) {
+  for (QWidget* w : container->findChildren<QWidget*>()) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(true);
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(true);
+    if (auto* e = qobject_cast<QTextEdit*>(w)) e->setReadOnly(true);
+    if (auto* e = qobject_cast<QAbstractSpinBox*>(w)) e->setReadOnly(true);
+    w->setFocusPolicy(Qt::NoFocus);
+  }
+}
+
+void RefuseField(Prompter& prompter, QWidget* field, const QString& message) {
+  const QString label = FormKeys::LabelOf(field);
+  prompter.Inform(label.isEmpty() ? message : message + QLatin1Char('\n') + label, PromptIcon::kWarning);
+  FormKeys::FocusAndSelect(field);
+}
+
 
 void FormKeys::OnKey(QWidget* w, int key, std::function<void()> action, Qt::KeyboardModifiers mods) {
   keys_[w].push_back({key, mods, std::move(action)});
@@ -33,8 +127,20 @@ void FormKeys::OnKey(QWidget* w, int key, std::function<void()> action, Qt::Keyb
 
 void FormKeys::Install() {
   form_->installEventFilter(this);
+  if (!prompter_) prompter_ = PrompterOf(form_);
+  if (main_button_) connect(main_button_, &QAbstractButton::clicked, this, [this] { typed_ = false; });
   for (QWidget* w : form_->findChildren<QWidget*>()) {
     w->installEventFilter(this);
+    // Multi-line boxes read from the right like every other field.
+    QTextDocument* document = nullptr;
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) document = e->document();
+    if (auto* e = qobject_cast<QTextEdit*>(w)) document = e->document();
+    if (document) {
+      QTextOption option = document->defaultTextOption();
+      option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+      option.setTextDirection(Qt::RightToLeft);
+      document->setDefaultTextOption(option);
+    }
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
       // Enter is ours: no button is pressed by a dialog's default-button rule.
       if (auto* pb = qobject_cast<QPushButton*>(b)) {
@@ -128,6 +234,7 @@ bool FormKeys::eventFilter(QObject* watched, QEvent* event) {
         return false;
       }
       ctrl_pending_ = nullptr;
+      if (TakesTyping(w) && ChangesText(k)) typed_ = true;
       w = Resolve(w);
       if (auto it = keys_.find(w); it != keys_.end()) {
         for (const KeyAction& a : it->second) {
@@ -138,7 +245,13 @@ bool FormKeys::eventFilter(QObject* watched, QEvent* event) {
         }
       }
       if (k->key() == Qt::Key_Escape) {
-        if (cancel_button_ && cancel_button_->isEnabled()) cancel_button_->click();
+        if (cancel_button_ && cancel_button_->isEnabled()) {
+          if (typed_ && main_button_ && ask_before_discard_ && prompter_ &&
+              !prompter_->Ask(ui_words::kAskDiscardInput, PromptIcon::kQuestion)) {
+            return true;
+          }
+          cancel_button_->click();
+        }
         return true;
       }
       if (IsEnter(k->key()) && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
@@ -164,23 +277,6 @@ bool FormKeys::eventFilter(QObject* watched, QEvent* event) {
       }
       return false;
     }
-    case QEvent::FocusIn:
-      if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        const QColor c = ColorFromText(focus_color_ ? focus_color_() : QString());
-        if (c.isValid()) {
-          if (!e->property(kSavedPaletteProperty).toBool()) e->setProperty(kSavedPaletteProperty, true);
-          QPalette p = e->palette();
-          p.setColor(QPalette::Base, c);
-          e->setPalette(p);
-        }
-      }
-      return false;
-    case QEvent::FocusOut:
-      if (auto* e = qobject_cast<QLineEdit*>(w); e && e->property(kSavedPaletteProperty).toBool()) {
-        e->setPalette(QPalette());
-        e->setProperty(kSavedPaletteProperty, false);
-      }
-      return false;
     default:
       return false;
   }

@@ -17,6 +17,14 @@ QMessageBox::Icon ToIcon(PromptIcon icon) {
   return QMessageBox::Information;
 }
 
+// A window's style sheet reaches the boxes it opens; the box's own rules come first, so its text
+// keeps the program's colours on the program's background whatever the opener looks like.
+void KeepOwnLook(QMessageBox& box) {
+  const QPalette p = QApplication::palette();
+  box.setStyleSheet(QStringLiteral("QMessageBox{background:%1;} QMessageBox QLabel{color:%2;background:transparent;}")
+                        .arg(p.color(QPalette::Window).name(), p.color(QPalette::WindowText).name()));
+}
+
 QWidget* Parent(QWidget* given) {
   if (given) return given;
   return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
@@ -27,6 +35,7 @@ QWidget* Parent(QWidget* given) {
 void MessageBoxPrompter::Inform(const QString& text, PromptIcon icon) {
   QMessageBox box(ToIcon(icon), QApplication::applicationDisplayName(), text, QMessageBox::NoButton, Parent(parent_));
   box.setLayoutDirection(Qt::RightToLeft);
+  KeepOwnLook(box);
   QPushButton* ok = box.addButton(QString::fromUtf8("تاييد"), QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
@@ -36,6 +45,7 @@ void MessageBoxPrompter::Inform(const QString& text, PromptIcon icon) {
 bool MessageBoxPrompter::Ask(const QString& text, PromptIcon icon) {
   QMessageBox box(ToIcon(icon), QApplication::applicationDisplayName(), text, QMessageBox::NoButton, Parent(parent_));
   box.setLayoutDirection(Qt::RightToLeft);
+  KeepOwnLook(box);
   QPushButton* yes = box.addButton(QString::fromUtf8("بله"), QMessageBox::YesRole);
   QPushButton* no = box.addButton(QString::fromUtf8("خير"), QMessageBox::NoRole);
   box.setDefaultButton(yes);

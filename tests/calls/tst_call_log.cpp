@@ -76,7 +76,9 @@ class CallLogTest : public QObject {
     QTest::newRow("landline by last 8 of Tel3") << "02122334455" << false << "5" << "22334455";
     QTest::newRow("mobile without zero by 10") << "9121234567" << false << "6" << "9121234567";
     QTest::newRow("mobile without zero, marker adds 0") << "9351112233" << true << "7" << "09351112233";
-    QTest::newRow("same mobile, no marker: unknown") << "9351112233" << false << "" << "9351112233";
+    // Without the marker the 10 digits still reach "09351112233" by their national digits; the
+    // logged number stays short number 10.
+    QTest::newRow("same mobile, no marker: by national digits") << "9351112233" << false << "7" << "9351112233";
     QTest::newRow("unknown long number") << "09999999999" << false << "" << "9999999999";
     QTest::newRow("short number kept whole") << "1234" << false << "" << "1234";
     QTest::newRow("empty number matches no empty field") << "" << false << "" << "";

@@ -43,6 +43,11 @@ QStringList GridCodes(CustomerListWindow& w) {
   return out;
 }
 
+QString CurrentCode(QTableView* grid) {
+  auto* model = qobject_cast<QSqlQueryModel*>(grid->model());
+  return model->record(grid->currentIndex().row()).value("Code").toString();
+}
+
 // Types any text, Persian letters included, one key at a time.
 void Type(QWidget* w, const QString& text) {
   for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
@@ -166,6 +171,7 @@ class CustomerListWindowTest : public QObject {
     QTest::keyClick(grid, Qt::Key_Return);
     QCOMPARE(app.prompter.questions, (QStringList{cw::kAskEdit, cw::kAskEdit}));
     QCOMPARE(edited, QStringList{"12 09127777777"});
+    QCOMPARE(CurrentCode(grid), QStringLiteral("12"));  // the edited customer stays selected
     QVERIFY(w.isVisible());
   }
 
@@ -197,6 +203,9 @@ class CustomerListWindowTest : public QObject {
     // Back from the editor the list shows the whole register again, with the new row.
     QVERIFY(w.findChild<QLineEdit*>("Edit1")->text().isEmpty());
     QVERIFY(GridCodes(w).contains(QString::number(proposed)));
+    // ... and that row selected, so the next key acts on the customer just added.
+    auto* grid = w.findChild<QTableView*>("DBGrid1");
+    QCOMPARE(CurrentCode(grid), QString::number(proposed));
   }
 
   // The real editor opens over the list with the proposed code; Esc closes it unsaved.
@@ -244,7 +253,8 @@ class CustomerListWindowTest : public QObject {
     auto* grid = w.findChild<QTableView*>("DBGrid1");
     QTest::keyClick(grid, Qt::Key_Down);
     QTest::keyClick(grid, Qt::Key_Delete);
-    QCOMPARE(app.prompter.questions, QStringList{cw::kAskDelete});
+    // The documented question, then the name of the customer on the selected row (code 3).
+    QCOMPARE(app.prompter.questions, QStringList{cw::kAskDelete + QStringLiteral("\nit's 50%_off")});
     QCOMPARE(app.prompter.messages, messages);
     QCOMPARE(GridCodes(w), codes);
   }

@@ -8,6 +8,7 @@
 #include "customers/customer_words.h"
 #include "customers/subscription_editor_window.h"
 #include "support/test_support.h"
+#include "ui/form_keys.h"
 
 using namespace cabdesk;
 namespace cw = customer_words;
@@ -123,14 +124,16 @@ class SubscriptionEditorTest : public QObject {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("message");
-    QTest::newRow("blank code") << "" << "x" << cw::kMsgEnterExactly;
-    QTest::newRow("empty address") << "9" << "  " << cw::kMsgEnterExactly;
-    QTest::newRow("duplicate subscriber") << "9" << "x" << cw::kMsgDuplicateSubscriberAdd;
+    QTest::addColumn<QString>("field");  // the box the message names and the cursor goes to
+    QTest::newRow("blank code") << "" << "x" << cw::kMsgEnterExactly << "MaskEdit1";
+    QTest::newRow("empty address") << "9" << "  " << cw::kMsgEnterExactly << "Memo1";
+    QTest::newRow("duplicate subscriber") << "9" << "x" << cw::kMsgDuplicateSubscriberAdd << "";
   }
   void saveRefusals() {
     QFETCH(QString, code);
     QFETCH(QString, address);
     QFETCH(QString, message);
+    QFETCH(QString, field);
     testing::TestApp app;
     PutCustomer(app.db, 5, U("علي"), U("رضايي"), "0911");
     std::vector<QString> shown;
@@ -142,6 +145,13 @@ class SubscriptionEditorTest : public QObject {
     Box(w, "MaskEdit2")->setText("0911");
     w.findChild<QPlainTextEdit*>("Memo1")->setPlainText(address);
     w.findChild<QPushButton*>("BitBtn1")->click();
+    if (!field.isEmpty()) {
+      QWidget* box = w.findChild<QWidget*>(field);
+      const QString label = FormKeys::LabelOf(box);
+      QVERIFY(!label.isEmpty());
+      message += QLatin1Char('\n') + label;
+      QCOMPARE(QApplication::focusWidget(), box);
+    }
     QCOMPARE(app.prompter.messages, QStringList{message});
     QVERIFY(w.isVisible());
     QCOMPARE(app.db.Scalar(QStringLiteral("select count(*) from Customer")).toInt(), 1);

@@ -13,6 +13,7 @@
 #include "drivers/driver_words.h"
 #include "drivers/wait_window.h"
 #include "support/test_support.h"
+#include "ui/ui_words.h"
 
 using namespace cabdesk;
 namespace w = cabdesk::drivers::words;
@@ -376,7 +377,15 @@ class DriverWindowTest : public QObject {
     QTest::keyClicks(start, "1390/1/5");
     QTest::keyClick(start, Qt::Key_Return);
     QCOMPARE(app.prompter.messages.last(), w::kMsgBadDate);
-    // Esc closes without writing.
+    // Esc over typed input asks first: No keeps the editor and what was typed, Yes closes
+    // without writing.
+    const QString typed = start->text();
+    app.prompter.answers = {false};
+    QTest::keyClick(start, Qt::Key_Escape);
+    QVERIFY(editor.isVisible());
+    QCOMPARE(app.prompter.questions, QStringList{ui_words::kAskDiscardInput});
+    QCOMPARE(start->text(), typed);
+    app.prompter.answers = {true};
     QTest::keyClick(start, Qt::Key_Escape);
     QVERIFY(!editor.isVisible());
     QCOMPARE(app.db.Scalar("Select count(*) From R_AS").toInt(), 0);

@@ -94,7 +94,9 @@ class SettingsStoreTest : public QObject {
     QCOMPARE(f.state.agency_address, form.address);
     QCOMPARE(f.state.focus_color, QString::number(form.focus_color));
     QCOMPARE(f.state.form_color, QString::number(form.form_color));
-    QCOMPARE(f.state.setting2, 5);  // taken at the next login only
+    // The commission switch follows at once, not at the next login.
+    QCOMPARE(f.state.setting2, ReadSettingText(f.db, QStringLiteral("2")).toInt());
+    QVERIFY(f.state.setting2 != 5);
   }
 
   void refusedSaveChangesNothing() {

@@ -153,7 +153,7 @@ class SettingsWindowTest : public QObject {
     SettingsWindow window(app.ctx);
     Show(window);
     auto* cursor = Find<QComboBox>(window, "ColorBox2");
-    cursor->setCurrentIndex(cursor->findText(QStringLiteral("Red")));
+    cursor->setCurrentIndex(cursor->findText(QString::fromUtf8("قرمز")));
     QCOMPARE(app.state.focus_color, QStringLiteral("255"));  // at once, for every box
     Press(Qt::Key_Escape);
     QCOMPARE(window.result(), int(QDialog::Rejected));
@@ -167,16 +167,16 @@ class SettingsWindowTest : public QObject {
       SettingsWindow window(app.ctx);
       Show(window);
       auto* form = Find<QComboBox>(window, "ColorBox1");
-      form->setCurrentIndex(form->findText(QStringLiteral("Cream")));
+      form->setCurrentIndex(form->findText(QString::fromUtf8("کرم")));
       auto* cursor = Find<QComboBox>(window, "ColorBox2");
-      cursor->setCurrentIndex(cursor->findText(QStringLiteral("Lime")));
+      cursor->setCurrentIndex(cursor->findText(QString::fromUtf8("سبز روشن")));
       Find<QPushButton>(window, "BitBtn1")->click();
     }
     QCOMPARE(app.state.focus_color, QString::number(0x00FF00));
     QCOMPARE(app.state.form_color, QString::number(0xF0FBFF));
     SettingsWindow again(app.ctx);
-    QCOMPARE(Find<QComboBox>(again, "ColorBox1")->currentText(), QStringLiteral("Cream"));
-    QCOMPARE(Find<QComboBox>(again, "ColorBox2")->currentText(), QStringLiteral("Lime"));
+    QCOMPARE(Find<QComboBox>(again, "ColorBox1")->currentText(), QString::fromUtf8("کرم"));
+    QCOMPARE(Find<QComboBox>(again, "ColorBox2")->currentText(), QString::fromUtf8("سبز روشن"));
   }
 
   void usersButtonOpensTheUsersWindow() {
