@@ -2,14 +2,12 @@
 
 #include <QComboBox>
 #include <algorithm>
-#include <QEvent>
 #include <QLineEdit>
 #include <QSpinBox>
 
 #include "awards/award_words.h"
 #include "awards/awards.h"
 #include "shell/program_state.h"
-#include "ui/colors.h"
 #include <QAbstractButton>
 
 #include "ui/form_keys.h"
@@ -30,7 +28,6 @@ AwardPeriod::AwardPeriod(QWidget* form, AppContext& ctx) : QObject(form), ctx_(c
   month_->addItems(AwardMonthNames());
   month_->setMinimumContentsLength(10);
   FormKeys::RestrictToList(month_);
-  year_->installEventFilter(this);
   Reset();
 }
 
@@ -73,20 +70,6 @@ void AwardPeriod::Install(FormKeys& keys, std::function<void()> on_month) {
     on_month();
   });
   keys.OnCtrl(month_, [this] { FormKeys::FocusAndSelect(year_); });
-}
-
-bool AwardPeriod::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == year_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-    QPalette p = year_->palette();
-    const QColor c = ColorFromText(ctx_.state.focus_color);
-    if (event->type() == QEvent::FocusIn && c.isValid()) {
-      p.setColor(QPalette::Base, c);
-      year_->setPalette(p);
-    } else {
-      year_->setPalette(QPalette());
-    }
-  }
-  return false;
 }
 
 }  // namespace cabdesk

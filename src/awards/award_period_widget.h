@@ -36,9 +36,6 @@ class AwardPeriod : public QObject {
   // Enter and Ctrl of the two boxes. `on_month` runs after Enter on a valid month.
   void Install(FormKeys& keys, std::function<void()> on_month);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   AppContext& ctx_;
   QSpinBox* year_ = nullptr;

@@ -62,7 +62,13 @@ void FocusPainter::PaintFocus(QWidget* control, const QColor& color) {
     set(QPalette::Base, tint);
     set(QPalette::AlternateBase, tint);
     set(QPalette::Text, ReadableTextOn(tint));
-  } else if (qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractSpinBox*>(control) ||
+  } else if (qobject_cast<QAbstractSpinBox*>(control)) {
+    // A spin box: its text and its arrow buttons.
+    set(QPalette::Base, color);
+    set(QPalette::Button, color);
+    set(QPalette::Text, text);
+    set(QPalette::ButtonText, text);
+  } else if (qobject_cast<QLineEdit*>(control) ||
              qobject_cast<QAbstractScrollArea*>(control)) {
     // Line edits, spin boxes, multi-line boxes and grids.
     set(QPalette::Base, color);

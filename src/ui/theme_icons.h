@@ -1,6 +1,7 @@
-// Pictures from one packaged icon theme (Breeze, Debian package breeze-icon-theme), all of one
-// design size and drawn at one size, with the program's own pictures as the fallback where the
-// theme (or the SVG support that draws it) is not installed.
+// Pictures from one packaged icon theme (Breeze Dark, drawn for dark panels like the main window's;
+// Debian package breeze-icon-theme), all of one design size and drawn at one size, with the
+// program's own pictures as the fallback where the theme (or the SVG support that draws it) is not
+// installed.
 #pragma once
 
 #include <QIcon>
@@ -9,7 +10,7 @@
 
 namespace cabdesk {
 
-inline constexpr char kIconTheme[] = "breeze";
+inline constexpr char kIconTheme[] = "breeze-dark";
 inline constexpr int kIconDesignSize = 22;  // every picture from the theme's 22-pixel set
 
 // The folders holding icon themes on this computer (QIcon's search path and the system's data

@@ -152,13 +152,14 @@ class ShellWindowTest : public QObject {
   void themePictureOrFallback() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("breeze/status/22")));
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("breeze/actions/32")));
+    auto Theme = [] { return QString::fromLatin1(kIconTheme); };
+    QVERIFY(QDir(dir.path()).mkpath(Theme() + QStringLiteral("/status/22")));
+    QVERIFY(QDir(dir.path()).mkpath(Theme() + QStringLiteral("/actions/32")));
     QImage red(22, 22, QImage::Format_ARGB32);
     red.fill(Qt::red);
-    QVERIFY(red.save(dir.filePath(QStringLiteral("breeze/status/22/call-incoming.png"))));
-    QVERIFY(red.save(dir.filePath(QStringLiteral("breeze/actions/32/configure.png"))));  // another size
-    QFile broken(dir.filePath(QStringLiteral("breeze/status/22/broken.png")));
+    QVERIFY(red.save(dir.filePath(Theme() + QStringLiteral("/status/22/call-incoming.png"))));
+    QVERIFY(red.save(dir.filePath(Theme() + QStringLiteral("/actions/32/configure.png"))));  // another size
+    QFile broken(dir.filePath(Theme() + QStringLiteral("/status/22/broken.png")));
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("not a picture");
     broken.close();
