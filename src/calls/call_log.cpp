@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
-#include "calls/caller_number.h"
+#include "data/caller_number.h"
 #include "calls/calls_words.h"
 #include "data/database.h"
 #include "shell/program_state.h"

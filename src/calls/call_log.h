@@ -47,7 +47,7 @@ struct CallerLookup {
   QString logged_number;  // short number 8 or short number 10: what Log shows
 };
 // The first customer whose Tel .. Tel5 equals short number 8, else short number 10, else whose
-// number has the same national digits (see calls/caller_number.h).
+// number has the same national digits (see data/caller_number.h).
 CallerLookup LookUpCaller(const Database& db, const QString& number, bool zero_marker);
 
 // 1 + the highest call number of the working date; 1 when the day has none.

@@ -3,7 +3,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "calls/caller_number.h"
+#include "data/caller_number.h"
 #include "data/database.h"
 #include "data/text_forms.h"
 

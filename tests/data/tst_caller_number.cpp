@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "calls/call_log.h"
-#include "calls/caller_number.h"
+#include "data/caller_number.h"
 #include "calls/calls_words.h"
 #include "data/database.h"
 #include "data/schema.h"

@@ -1,4 +1,4 @@
-#include "calls/caller_number.h"
+#include "data/caller_number.h"
 
 #include "data/text_forms.h"
 
