@@ -158,7 +158,7 @@ void MainWindow::BuildLayout() {
       b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
       b->setStyleSheet(QStringLiteral(
           "QToolButton{color:white;background:#2b2b2b;border:1px solid #666;border-radius:6px;font-weight:bold;}"
-          "QToolButton:focus{border:2px solid #ffd000;}QToolButton:disabled{color:#666;background:#202020;}"));
+          "QToolButton:focus{border:2px solid #ffd000;}QToolButton:disabled{color:#9a9a9a;background:#202020;border:1px dashed #555;}"));
       connect(b, &QToolButton::clicked, this, [this, def] { OpenFor(def); });
       grid->addWidget(b, i / 3, i % 3);
       buttons_.emplace_back(def, b);

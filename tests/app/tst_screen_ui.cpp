@@ -22,6 +22,7 @@
 #include <QTemporaryFile>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 #include <functional>
 #include <map>
@@ -29,6 +30,8 @@
 #include "app/register_windows.h"
 #include "calls/call_list.h"
 #include "shell/login_window.h"
+#include "shell/main_window.h"
+#include "shell/program_state.h"
 #include "shell/shell_words.h"
 #include "support/test_support.h"
 #include "ui/colors.h"
@@ -393,6 +396,29 @@ class ScreenTest : public QObject {
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     // The login window's own labels keep their light text on the dark background.
     faults = ScreenFaults(&login);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  }
+
+  // The main window's captions read on their dark panels, those of buttons the user may not use
+  // as well as the others.
+  void mainWindowCaptionsRead() {
+    testing::TestApp app;
+    ApplyPermissions(app.state, QStringLiteral("100000000000"));
+    MainWindow main(app.ctx);
+    main.RefreshButtons();
+    main.resize(1200, 700);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QStringList faults;
+    int disabled = 0;
+    for (QToolButton* b : main.findChildren<QToolButton*>()) {
+      if (!b->isEnabled()) ++disabled;
+      // The caption stands under the picture: the lower third of the button.
+      const QRect caption(4, b->height() * 2 / 3, b->width() - 8, b->height() / 3 - 4);
+      const double c = TextContrast(Grab(b, caption));
+      if (c < kMinimumContrast) faults << QStringLiteral("%1 contrast %2").arg(b->text()).arg(c, 0, 'f', 2);
+    }
+    QVERIFY(disabled > 0);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 };
