@@ -1,9 +1,9 @@
 // The driver's state seen from five tables must always agree. Random sequences of every operation
 // an operator can reach (turns, night list, leave, registration, quick registration, correction,
-// end of service, deletion from the daily list, driver code change and deletion, queue layout
-// switch, a new working day) run through the same core operations the windows call, refusals
-// allowed; after every step the invariants are checked. Seeds are fixed; a failure prints the seed,
-// the step and the last steps taken.
+// end of service, deletion from the daily list, driver settlement, driver code change and
+// deletion, queue layout switch, a new working day) run through the same core operations the
+// windows call, refusals allowed; after every step the invariants are checked. Seeds are fixed;
+// a failure prints the seed, the step and the last steps taken.
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 
+#include "accounts/driver_settlement.h"
 #include "data/database.h"
 #include "drivers/driver_entry.h"
 #include "drivers/driver_register.h"
@@ -378,6 +379,20 @@ class Model {
       if (r == SaveDriverResult::kFailed) throw DbError(QStringLiteral("edit failed"));
       return Count(QStringLiteral("recode %1->%2").arg(former.code, f.code), QString::number(static_cast<int>(r)));
     }
+    if (op < 95 && Chance(35)) {  // the driver account window: settle, even while he is out
+      const QString code = RandomCode();
+      const DriverAccount account = ReadDriverAccount(db_, code);
+      DriverSettlementRequest request;
+      request.driver_code = code;
+      request.display_name = NameOf(code);
+      request.net_text = account.NetText();
+      request.pay_to_driver = account.pay_to_driver;
+      request.work_date = work_date_;
+      request.time_text = QStringLiteral("10:00:00 صبح");
+      const DriverSettlementResult r = SettleDriver(db_, request);
+      if (r.outcome == SettlementOutcome::kFailed) throw DbError(QStringLiteral("settlement failed"));
+      return Count(QStringLiteral("settle ") + code, QString::number(static_cast<int>(r.outcome)));
+    }
     if (op < 95) {  // driver deletion
       const QString code = RandomCode();
       const DeleteDriverResult r = DeleteDriver(db_, code);
@@ -486,6 +501,10 @@ class Model {
     }
     for (const QString& r : Column(QStringLiteral("Select Tarekh || ' ' || R From KarRozA GROUP BY Tarekh, R HAVING count(*) > 1"))) {
       broken << QStringLiteral("service number %1 is not unique in its day").arg(r);
+    }
+    // A service still on the road is never settled: its final figures would count nowhere.
+    for (const QString& rr : Column(QStringLiteral("Select RR From KarRozA where TimeI='0' and Tas=1"))) {
+      broken << QStringLiteral("service RR %1 is settled while still on the road").arg(rr);
     }
     for (const QString& c : Column(QStringLiteral("Select Code From R_AS GROUP BY Code HAVING count(*) > 1"))) {
       broken << QStringLiteral("driver code %1 is not unique").arg(c);
