@@ -1,6 +1,5 @@
 #include "accounts/driver_settlement.h"
 
-#include <QCalendar>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -144,21 +143,6 @@ GridQuery SettlementHistoryByDate(const QString& display_name, HistoryDate which
   return {QStringLiteral("Select %1 From DateKomo where Name=:P1 and %2 like :P2 ESCAPE '\\' ORDER BY R")
               .arg(kHistoryColumns, column),
           {{QStringLiteral(":P1"), display_name}, {QStringLiteral(":P2"), LikePrefixPattern(date)}}};
-}
-
-DateBoxText ReadDateBox(const QString& typed) {
-  DateBoxText r;
-  const QString text = ToAsciiDigits(typed.trimmed());
-  if (text.size() != 10) return r;
-  r.state = DateBoxText::State::kImpossible;
-  if (text[4] != QLatin1Char('/') || text[7] != QLatin1Char('/')) return r;
-  const QString y = text.left(4), m = text.mid(5, 2), d = text.mid(8, 2);
-  if (!IsAllDigits(y) || !IsAllDigits(m) || !IsAllDigits(d)) return r;
-  static const QCalendar jalali(QCalendar::System::Jalali);
-  if (!jalali.isDateValid(y.toInt(), m.toInt(), d.toInt())) return r;
-  r.state = DateBoxText::State::kValid;
-  r.date = text;
-  return r;
 }
 
 QStringList FormerSettlementNames(const Database& db, const QString& driver_code, const QString& display_name) {

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 #include <optional>
 
+#include "accounts/date_box.h"
 #include "accounts/driver_balance.h"
 #include "accounts/grid_query.h"
 
@@ -99,14 +100,6 @@ GridQuery SettlementHistoryQuery(const QString& display_name);
 enum class HistoryDate { kSettlement, kStart, kEnd };  // Date3, Date1, Date2
 // The settlements of the name whose date of `which` begins with `date` ('yyyy/mm/dd').
 GridQuery SettlementHistoryByDate(const QString& display_name, HistoryDate which, const QString& date);
-
-// What a date box holds: fewer than ten characters (half typed), a date that cannot exist, or a
-// valid Jalali date, returned with ASCII digits.
-struct DateBoxText {
-  enum class State { kIncomplete, kImpossible, kValid } state = State::kIncomplete;
-  QString date;
-};
-DateBoxText ReadDateBox(const QString& typed);
 
 // Names other than `display_name` under which settlements of this driver were recorded: the
 // driver names of his services (`NF_R`) that name a DateKomo row. Empty when he was never renamed.

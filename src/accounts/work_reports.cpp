@@ -1,10 +1,9 @@
 #include "accounts/work_reports.h"
 
-#include <QCalendar>
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include "accounts/amount_sql.h"
+#include "accounts/date_box.h"
 #include "accounts/money.h"
 #include "accounts/work_report_words.h"
 #include "calendar/jalali.h"
@@ -266,13 +265,9 @@ std::vector<GridColumn> WorkReportColumns(WorkReportKind kind, bool money_mode) 
 }
 
 std::optional<QString> ReadReportDate(const QString& typed) {
-  const QString t = ToAsciiDigits(typed.trimmed());
-  static const QRegularExpression shape(QStringLiteral("^(\\d{4})/(\\d{2})/(\\d{2})$"));
-  const QRegularExpressionMatch m = shape.match(t);
-  if (!m.hasMatch()) return std::nullopt;
-  const QCalendar jalali(QCalendar::System::Jalali);
-  if (!jalali.isDateValid(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt())) return std::nullopt;
-  return t;
+  const DateBoxText box = ReadDateBox(typed);
+  if (box.state != DateBoxText::State::kValid) return std::nullopt;
+  return box.date;
 }
 
 int MonthFromName(const QString& text) {
