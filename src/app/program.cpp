@@ -151,6 +151,8 @@ int RunProgram(QApplication& app) {
   intake.SetStateHandler([&main_window](CallerIdState s) { main_window.SetCallerIdIndicator(CallerIdStateText(s)); });
   auto quit = [&app](int code) { app.exit(code); };
   login.SetQuitHandler([quit] { quit(0); });
+  login.SetRestoreHandler([&ctx](QWidget* parent) { OpenBackupWindow(ctx, parent, BackupWindowMode::kRestoreOnly); });
+  login.SetLocationHandler([&ctx](QWidget* parent) { ctx.windows.Open(QStringLiteral("TForm57"), parent); });
   main_window.SetQuitHandler(quit);
   main_window.SetNewDayHandler([&login] {
     CloseCustomerList();

@@ -1,14 +1,16 @@
 #include "shell/login_window.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "data/database.h"
-#include "maintenance/backup_window.h"
+#include "data/yearly_files.h"
 #include "shell/program_state.h"
 #include "shell/session.h"
 #include "shell/shell_words.h"
@@ -92,6 +94,16 @@ void LoginWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   ShowWorkDate();
   FormKeys::FocusAndSelect(date_);
+  // After the window is up, so that the message and the location window open over it.
+  QTimer::singleShot(0, this, [this] { CheckYearFile(); });
+}
+
+void LoginWindow::CheckYearFile() {
+  if (!isVisible() || ctx_.state.database_base_path.isEmpty()) return;
+  if (QFileInfo::exists(YearFileFromBase(ctx_.state.database_base_path))) return;
+  ctx_.prompter.Inform(words::kMsgNoDatabaseFile, PromptIcon::kError);
+  if (locate_) locate_(this);
+  FormKeys::FocusAndSelect(date_);
 }
 
 void LoginWindow::SignInClicked() {
@@ -103,7 +115,7 @@ void LoginWindow::SignInClicked() {
     case SignInResult::kDatabaseDamaged:
       ctx_.prompter.Inform(words::kMsgDatabaseDamaged, PromptIcon::kError);
       // Only a restore can be chosen; a later sign-in reopens the tables.
-      OpenBackupWindow(ctx_, this, BackupWindowMode::kRestoreOnly);
+      if (restore_) restore_(this);
       return;
     case SignInResult::kWrongUser:
       ctx_.prompter.Inform(words::kMsgWrongLogin, PromptIcon::kWarning);

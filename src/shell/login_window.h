@@ -21,6 +21,10 @@ class LoginWindow : public QDialog {
   void SetSignedInHandler(std::function<void(const QString&)> handler) { signed_in_ = std::move(handler); }
   // Called when the program must end (leave confirmed).
   void SetQuitHandler(std::function<void()> handler) { quit_ = std::move(handler); }
+  // Opens the backup window with only a restore offered (the tables cannot be opened).
+  void SetRestoreHandler(std::function<void(QWidget*)> handler) { restore_ = std::move(handler); }
+  // Opens the database location window (this year's file is missing).
+  void SetLocationHandler(std::function<void(QWidget*)> handler) { locate_ = std::move(handler); }
   // The working date changed (midnight): the date field follows.
   void ShowWorkDate();
   void SignInClicked();
@@ -32,6 +36,9 @@ class LoginWindow : public QDialog {
   void reject() override;
 
  private:
+  // When the window comes up: this year's file missing means the location window.
+  void CheckYearFile();
+
   AppContext& ctx_;
   QLineEdit* date_ = nullptr;
   QLineEdit* user_ = nullptr;
@@ -41,6 +48,8 @@ class LoginWindow : public QDialog {
   FormKeys* keys_ = nullptr;
   std::function<void(const QString&)> signed_in_;
   std::function<void()> quit_;
+  std::function<void(QWidget*)> restore_;
+  std::function<void(QWidget*)> locate_;
 };
 
 }  // namespace cabdesk

@@ -104,6 +104,11 @@ SignInResult SignIn(Database& db, ProgramState& state, const QString& date_text,
                     const QString& password) {
   state.work_date = date_text.trimmed();
   if (state.start_date.left(4) != state.work_date.left(4)) return SignInResult::kOtherYear;
+  // Closed when its file was missing or replaced: the file found again (the location window, a
+  // disk mounted again) is opened here; nothing is ever created in its place.
+  if (!db.IsOpen() && db.Open(YearFileFromBase(state.database_base_path)) != OpenResult::kOk) {
+    return SignInResult::kDatabaseDamaged;
+  }
   try {
     OpenDatabaseTables(db);
   } catch (const DbError&) {

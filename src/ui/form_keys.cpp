@@ -226,6 +226,9 @@ bool FormKeys::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
       auto* k = static_cast<QKeyEvent*>(event);
+      // An open drop-down list owns its keys: Esc closes the list, Enter picks its entry; neither
+      // may close or walk the window behind it.
+      if (w->window()->windowType() == Qt::Popup || QApplication::activePopupWidget()) return false;
       // Keys reach the focused widget first and then its parents; act once, on the first.
       if (k->key() == Qt::Key_Control) {
         // A field that ignores the press passes it on to its parents: keep the field.

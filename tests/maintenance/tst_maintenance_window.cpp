@@ -1,6 +1,7 @@
 // The backup window and the database location window, offscreen, on a real yearly file.
 #include <QtTest>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QLabel>
@@ -86,6 +87,34 @@ class MaintenanceWindowTest : public QObject {
     QVERIFY(app.db.IsOpen());
     QCOMPARE(app.db.FilePath(), live);
     QCOMPARE(Customers(app.db), 1);
+  }
+
+  // Esc and Enter on the open drive list act on the list (close it, choose the entry); the window
+  // stays open and the operator's choice of volume is not lost.
+  void keysOnTheOpenDriveListStayInTheList() {
+    TestApp app;
+    QTemporaryDir first;
+    QTemporaryDir second;
+    BackupWindow w(app.ctx, BackupWindowMode::kBackupAndRestore, {first.path(), second.path()});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* drives = Find<QComboBox>(&w, "DriveComboBox1");
+    drives->setFocus();
+    drives->showPopup();
+    QTRY_VERIFY(drives->view()->isVisible());
+    QTest::keyClick(drives->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!drives->view()->isVisible());
+    QVERIFY(w.isVisible());
+    QVERIFY(app.prompter.questions.isEmpty());
+
+    drives->showPopup();
+    QTRY_VERIFY(drives->view()->isVisible());
+    drives->view()->setCurrentIndex(drives->model()->index(1, 0));
+    QTest::keyClick(drives->view(), Qt::Key_Return);
+    QTRY_VERIFY(!drives->view()->isVisible());
+    QVERIFY(w.isVisible());
+    QCOMPARE(drives->currentIndex(), 1);
+    QCOMPARE(Find<QLabel>(&w, "Label1")->text(), QDir::toNativeSeparators(second.filePath("BackupCabDesk_1405.Zip")));
   }
 
   void refusedRestoreKeepsTheLiveFile_data() {

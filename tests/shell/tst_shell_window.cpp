@@ -93,6 +93,44 @@ class ShellWindowTest : public QObject {
     QVERIFY(login.isVisible());
   }
 
+  // This year's file gone when the login window comes up (a disk or share not mounted): the
+  // message, then the location window; a sign-in that still cannot open the tables offers only a
+  // restore. The windows themselves are opened through the handlers the program wires.
+  void missingYearFileOffersLocationThenRestore() {
+    TestApp app;
+    SignOut(app);
+    app.db.Close();
+    const QString live = YearFileFromBase(app.state.database_base_path);
+    QVERIFY(QFile::rename(live, live + QStringLiteral(".away")));
+    LoginWindow login(app.ctx);
+    QStringList opened;
+    login.SetLocationHandler([&](QWidget* parent) {
+      QCOMPARE(parent, static_cast<QWidget*>(&login));
+      opened << QStringLiteral("location");
+    });
+    login.SetRestoreHandler([&](QWidget*) { opened << QStringLiteral("restore"); });
+    bool signed_in = false;
+    login.SetSignedInHandler([&](const QString&) { signed_in = true; });
+    login.show();
+    QTRY_COMPARE(opened, QStringList{QStringLiteral("location")});
+    QCOMPARE(app.prompter.messages, QStringList{words::kMsgNoDatabaseFile});
+    QVERIFY(login.isVisible());
+    QVERIFY(!QFile::exists(live));  // nothing made in its place
+
+    Find<QLineEdit>(&login, "Edit1")->setText(QStringLiteral("admin"));
+    Find<QLineEdit>(&login, "Edit2")->setText(QStringLiteral("secret"));
+    QTest::keyClick(Find<QLineEdit>(&login, "Edit2"), Qt::Key_Return);
+    QVERIFY(!signed_in);
+    QCOMPARE(opened, (QStringList{QStringLiteral("location"), QStringLiteral("restore")}));
+    QCOMPARE(app.prompter.messages.last(), words::kMsgDatabaseDamaged);
+    QVERIFY(!QFile::exists(live));
+
+    // The file back (the share mounted again): the next sign-in goes through.
+    QVERIFY(QFile::rename(live + QStringLiteral(".away"), live));
+    QTest::keyClick(Find<QLineEdit>(&login, "Edit2"), Qt::Key_Return);
+    QVERIFY(signed_in);
+  }
+
   void escapeAsksBeforeLeaving() {
     TestApp app;
     SignOut(app);
