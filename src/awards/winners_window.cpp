@@ -110,7 +110,8 @@ void WinnerDetailsWindow::ShowMonth() {
 void WinnerDetailsWindow::DeleteClicked() {
   // A deleted winner is a blank: nothing left to delete.
   if (name_->text().trimmed().isEmpty() || !period_->MonthValid()) return;
-  if (!ctx_.prompter.Ask(aw::kAskDeleteWinner, PromptIcon::kError)) return;
+  // The question names the winner shown, so the operator sees whose record goes.
+  if (!ctx_.prompter.Ask(AboutRecord(aw::kAskDeleteWinner, name_->text()), PromptIcon::kError)) return;
   if (DeleteWinner(ctx_.db, kind_, period_->Year(), period_->Month())) {
     ClearWinnerBoxes();
   } else {

@@ -196,7 +196,9 @@ void CallListWindow::DeleteSelected() {
   if (!delete_->isEnabled()) return;
   const std::optional<CallRow> call = SelectedCall();
   if (!call) return;
-  if (!ctx_.prompter.Ask(w::kAskDeleteCalls, PromptIcon::kError)) return;
+  // The question names the call (caller, number, time), so Del never removes one not meant.
+  const QString what = QStringLiteral("%1 %2 %3 (%4)").arg(call->name, call->family, call->tel, call->time);
+  if (!ctx_.prompter.Ask(AboutRecord(w::kAskDeleteCalls, what), PromptIcon::kError)) return;
   const int row = grid_->currentIndex().row();
   DeleteOneCall(ctx_.db, ctx_.state.work_date, call->r, call->line);
   ShowTodayCalls();

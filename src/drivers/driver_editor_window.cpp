@@ -212,14 +212,43 @@ bool DriverEditorWindow::CheckCode() {
   return false;
 }
 
+QWidget* DriverEditorWindow::FieldBox(DriverField field) const {
+  switch (field) {
+    case DriverField::kCode: return code_;
+    case DriverField::kName: return name_;
+    case DriverField::kFamily: return family_;
+    case DriverField::kBirthCertificate: return sh_sh_;
+    case DriverField::kFather: return np_;
+    case DriverField::kCarType: return type_;
+    case DriverField::kInsuranceNumber: return num_b_;
+    case DriverField::kCarColor: return color_;
+    case DriverField::kLicence: return number_g_;
+    case DriverField::kInsuranceEnd: return tp_b_;
+    case DriverField::kTel: return tel_;
+    case DriverField::kMobile: return tel2_;
+    case DriverField::kStartOfWork: return tarekh_h_;
+    case DriverField::kPlate: return number_m_;
+    case DriverField::kAddress: return address_;
+  }
+  return code_;
+}
+
 void DriverEditorWindow::Save() {
-  const SaveDriverResult result = former_ ? EditDriver(ctx_.db, Form(), *former_) : AddDriver(ctx_.db, Form());
+  const DriverForm form = Form();
+  const SaveDriverResult result = former_ ? EditDriver(ctx_.db, form, *former_) : AddDriver(ctx_.db, form);
   switch (result) {
     case SaveDriverResult::kSaved: accept(); return;
-    case SaveDriverResult::kDuplicateCode: RefuseCode(); return;
+    case SaveDriverResult::kIncomplete:
+      // The message names the field that is missing, and the cursor goes to it.
+      RefuseField(ctx_.prompter, FieldBox(IncompleteDriverField(form).value_or(DriverField::kCode)),
+                  SaveDriverMessage(result, Editing()));
+      return;
+    case SaveDriverResult::kDuplicateCode:
+      code_->clear();
+      RefuseField(ctx_.prompter, code_, w::kMsgDuplicateCode);
+      return;
     case SaveDriverResult::kDuplicatePerson:
-      FormKeys::FocusAndSelect(name_);
-      ctx_.prompter.Inform(SaveDriverMessage(result, Editing()));
+      RefuseField(ctx_.prompter, name_, SaveDriverMessage(result, Editing()));
       return;
     case SaveDriverResult::kFailed: ctx_.prompter.Inform(w::kMsgSaveFailed); return;
     case SaveDriverResult::kNotFound: return;

@@ -32,6 +32,7 @@ class DriverEditorWindow : public QDialog {
   bool CheckField(DriverField field, QWidget* w);
   void Save();
   void RefuseCode();
+  QWidget* FieldBox(DriverField field) const;
 
   AppContext& ctx_;
   std::optional<FormerDriver> former_;

@@ -16,12 +16,21 @@ QString Digits(const QString& text) { return ToAsciiDigits(text.trimmed()); }
 
 bool IsBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
-// The checks shared by both saves, in their order.
-bool FormComplete(const DriverForm& f) {
-  return ParseDriverCode(f.code).has_value() && f.tarekh_h.trimmed().size() == 10 && !IsBlank(f.number_g) &&
-         !IsBlank(f.number_m) && !IsBlank(f.sh_sh) && !IsBlank(f.name) && !IsBlank(f.family) && !IsBlank(f.np) &&
-         !IsBlank(f.type);
+// The checks shared by both saves, on the stored form.
+std::optional<DriverField> FirstIncomplete(const DriverForm& f) {
+  if (!ParseDriverCode(f.code)) return DriverField::kCode;
+  const std::pair<DriverField, const QString*> required[] = {
+      {DriverField::kName, &f.name},   {DriverField::kFamily, &f.family},  {DriverField::kBirthCertificate, &f.sh_sh},
+      {DriverField::kFather, &f.np},   {DriverField::kCarType, &f.type},   {DriverField::kLicence, &f.number_g}};
+  for (const auto& [field, text] : required) {
+    if (IsBlank(*text)) return field;
+  }
+  if (f.tarekh_h.trimmed().size() != 10) return DriverField::kStartOfWork;
+  if (IsBlank(f.number_m)) return DriverField::kPlate;
+  return std::nullopt;
 }
+
+bool FormComplete(const DriverForm& f) { return !FirstIncomplete(f).has_value(); }
 
 bool PersonExists(const Database& db, const DriverForm& f) {
   return db.Exists(
@@ -185,6 +194,10 @@ SaveDriverResult EditDriver(Database& db, const DriverForm& typed, const FormerD
   } catch (const DbError&) {
     return SaveDriverResult::kFailed;
   }
+}
+
+std::optional<DriverField> IncompleteDriverField(const DriverForm& typed) {
+  return FirstIncomplete(StoredDriverForm(typed));
 }
 
 QString SaveDriverMessage(SaveDriverResult result, bool editing) {

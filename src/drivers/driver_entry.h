@@ -86,6 +86,10 @@ struct FormerDriver {
 // in the same transaction.
 SaveDriverResult EditDriver(Database& db, const DriverForm& form, const FormerDriver& former);
 
+// The first field, in the editor's order, that keeps a save from going through (kIncomplete);
+// std::nullopt when every required field is filled.
+std::optional<DriverField> IncompleteDriverField(const DriverForm& typed);
+
 // The message the editor shows for a refused save (empty for kSaved, kNotFound and kFailed).
 QString SaveDriverMessage(SaveDriverResult result, bool editing);
 

@@ -22,6 +22,7 @@
 #include "shell/program_state.h"
 #include "ui/app_context.h"
 #include "ui/form_keys.h"
+#include "ui/grid_rows.h"
 #include "ui/prompter.h"
 
 namespace cabdesk {
@@ -281,8 +282,9 @@ void DriverListWindow::AddDriverClicked() {
   if (purpose_ != DriverWindowPurpose::kManage) return;
   board_.position = PositionRule::kLast;
   ReleaseQuery();  // the editor writes
+  const SavedRecord saved(ctx_.db, QStringLiteral("R_AS"), QStringLiteral("Code"));
   open_editor_(this, std::nullopt);
-  AfterEditor();
+  AfterEditor(saved.Key());
 }
 
 void DriverListWindow::EditOrPick() {
@@ -309,14 +311,17 @@ void DriverListWindow::EditOrPick() {
   board_.position = PositionRule::kRemembered;
   board_.remembered_row = grid_->currentIndex().row();
   ReleaseQuery();  // the editor writes
+  const SavedRecord saved(ctx_.db, QStringLiteral("R_AS"), QStringLiteral("Code"), row->code);
   open_editor_(this, row);
-  AfterEditor();
+  AfterEditor(saved.Key());
 }
 
-void DriverListWindow::AfterEditor() {
+void DriverListWindow::AfterEditor(const QVariant& saved_code) {
   ClearSearchBoxes();
   RefreshStatusBoard();
   ReloadDriverList();
+  // The driver just saved, wherever his code puts him, so the next key acts on him.
+  SelectRecord(grid_, model_, QStringLiteral("Code"), saved_code);
   grid_->setFocus();
 }
 
@@ -328,7 +333,9 @@ void DriverListWindow::DeleteClicked() {
     ctx_.prompter.Inform(w::kMsgCannotDelete);
     return;
   }
-  if (!ctx_.prompter.Ask(w::kAskDelete, PromptIcon::kError)) return;
+  // The question names the driver, so Del never removes one the operator did not mean.
+  const QString who = QStringLiteral("%1 (%2)").arg(row->DisplayName(), row->code);
+  if (!ctx_.prompter.Ask(AboutRecord(w::kAskDelete, who), PromptIcon::kError)) return;
   const int remembered = grid_->currentIndex().row();
   ReleaseQuery();
   const DeleteDriverResult result = DeleteDriver(ctx_.db, row->code);

@@ -57,7 +57,8 @@ class DriverListWindow : public QDialog {
   void AddDriverClicked();
   void EditOrPick();
   void DeleteClicked();
-  void AfterEditor();
+  // Back from the editor: the list reloaded, and the driver it saved (if any) selected.
+  void AfterEditor(const QVariant& saved_code = {});
 
   AppContext& ctx_;
   DriverBoardState& board_;

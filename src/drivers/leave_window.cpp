@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -117,18 +119,31 @@ void LeaveWindow::Search() {
 
 void LeaveWindow::SendDriverOnLeave() {
   if (!pick_driver_) return;
-  const PickAccept send = [this](const PickedDriver& driver) {
+  QString sent;
+  const PickAccept send = [this, &sent](const PickedDriver& driver) {
     try {
       if (SendOnLeave(ctx_.db, driver.code, ctx_.state.work_date, ctx_.clock()) == SendOnLeaveResult::kNotReady) {
         ctx_.prompter.Inform(qw::kMsgNotReady);
         return false;
       }
+      sent = driver.code;
     } catch (const DbError&) {
     }
     return true;
   };
   if (!pick_driver_(this, DriverPickPurpose::kPickForLeave, send)) return;
   Reload();
+  // The leave just recorded (the driver's open one), so the next key acts on it.
+  if (auto* model = qobject_cast<QSqlQueryModel*>(grid_->model()); model && !sent.isEmpty()) {
+    for (int row = 0; row < model->rowCount(); ++row) {
+      const QSqlRecord record = model->record(row);
+      if (record.value(QStringLiteral("Code")).toString() == sent &&
+          record.value(QStringLiteral("DI")).toString().isEmpty()) {
+        queue_ui::GoToRow(grid_, row);
+        break;
+      }
+    }
+  }
   grid_->setFocus();
 }
 
@@ -158,7 +173,13 @@ void LeaveWindow::DeleteSelected() {
   if (!ctx_.state.is_administrator) return;
   const QString code = queue_ui::CurrentValue(grid_, QStringLiteral("Code")).toString();
   if (code.isEmpty()) return;
-  if (!ctx_.prompter.Ask(qw::kAskDeleteLeave, PromptIcon::kError)) return;
+  // The question names the driver and the leave, so Del never removes one the operator did not mean.
+  const QString what = QStringLiteral("%1 %2 (%3 %4)")
+                           .arg(queue_ui::CurrentValue(grid_, QStringLiteral("Name")).toString(),
+                                queue_ui::CurrentValue(grid_, QStringLiteral("Family")).toString(),
+                                queue_ui::CurrentValue(grid_, QStringLiteral("DO")).toString(),
+                                queue_ui::CurrentValue(grid_, QStringLiteral("TO")).toString());
+  if (!ctx_.prompter.Ask(AboutRecord(qw::kAskDeleteLeave, what), PromptIcon::kError)) return;
   try {
     DeleteLeave(ctx_.db, {code, queue_ui::CurrentValue(grid_, QStringLiteral("DO")).toString(),
                           queue_ui::CurrentValue(grid_, QStringLiteral("TO")).toString()});

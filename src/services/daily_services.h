@@ -14,6 +14,8 @@ int WorkDateKey(const QString& work_date);
 // Columns of every list, in order: R, Tarekh, TarekhI, Timeo, TimeI, Price, NF_M, Family,
 // Pardakht, Target, NF_R (shown), then RR, Tas, Code_R (kept for the commands).
 inline constexpr int kDailyShownColumns = 11;
+inline constexpr int kDailyColumnName = 6;
+inline constexpr int kDailyColumnFamily = 7;
 inline constexpr int kDailyColumnRR = 11;
 inline constexpr int kDailyColumnTas = 12;
 inline constexpr int kDailyColumnCodeR = 13;

@@ -196,7 +196,12 @@ void DailyServicesWindow::DeleteClicked() {
     case DeleteStatus::kDeleted:
       break;
   }
-  if (!ctx_.prompter.Ask(ew::kAskDeleteService, PromptIcon::kError)) return;
+  // The question names the service (its customer and number), so Del never removes one the
+  // operator did not mean.
+  const QString what = QStringLiteral("%1 %2 (%3)")
+                           .arg(EndGridText(model_, row, kDailyColumnName), EndGridText(model_, row, kDailyColumnFamily),
+                                EndGridText(model_, row, 0).trimmed());
+  if (!ctx_.prompter.Ask(AboutRecord(ew::kAskDeleteService, what), PromptIcon::kError)) return;
   // The list is released first: no read of it stays open while the deletion writes.
   model_->clear();
   const DeleteStatus status = DeleteService(ctx_.db, rr, links_);

@@ -129,20 +129,18 @@ void DestinationEditorWindow::Save() {
       accept();
       return;
     case DestinationSaveResult::kMissingData:
-      ctx_.prompter.Inform(w::kMsgEnterExactly);
-      FormKeys::FocusAndSelect(code_box_);
+      // The message names the box that is missing, and the cursor goes to it.
+      RefuseField(ctx_.prompter, input.target.trimmed().isEmpty() ? target_box_ : price_box_, w::kMsgEnterExactly);
       return;
     case DestinationSaveResult::kInvalidCode:
-      ctx_.prompter.Inform(w::kMsgSetDestinationCode);
-      FormKeys::FocusAndSelect(code_box_);
+      RefuseField(ctx_.prompter, code_box_, w::kMsgSetDestinationCode);
       return;
     case DestinationSaveResult::kDuplicateCode:
-      ctx_.prompter.Inform(w::kMsgDuplicateCode);
-      ClearAndSelectCode();
+      code_box_->clear();
+      RefuseField(ctx_.prompter, code_box_, w::kMsgDuplicateCode);
       return;
     case DestinationSaveResult::kDuplicatePair:
-      ctx_.prompter.Inform(w::kMsgDuplicateDestination);
-      FormKeys::FocusAndSelect(code_box_);
+      RefuseField(ctx_.prompter, target_box_, w::kMsgDuplicateDestination);
       return;
     case DestinationSaveResult::kFailed:
       // Rolled back; the window stays open with what the operator typed.

@@ -16,6 +16,7 @@
 #include "services/service_words.h"
 #include "services/settings_masks_widget.h"
 #include "ui/form_keys.h"
+#include "ui/grid_rows.h"
 #include "ui/prompter.h"
 
 namespace cabdesk {
@@ -183,8 +184,10 @@ std::optional<DestinationRow> DestinationListWindow::CurrentRow() const {
 void DestinationListWindow::Add() {
   if (!add_action_->isEnabled()) return;
   ReleaseList();
+  const SavedRecord saved(ctx_.db, QStringLiteral("Target"), QStringLiteral("Code"));
   open_editor(std::nullopt);
   Load(AllDestinationsQuery());
+  SelectRecord(grid_, model_, QStringLiteral("Code"), saved.Key());  // the destination just added
 }
 
 void DestinationListWindow::EditOrPick() {
@@ -194,8 +197,10 @@ void DestinationListWindow::EditOrPick() {
     if (row->code.isEmpty()) return;
     if (!ctx_.prompter.Ask(w::kAskEditDestination)) return;
     ReleaseList();
+    const SavedRecord saved(ctx_.db, QStringLiteral("Target"), QStringLiteral("Code"), row->code);
     open_editor(row);
     Load(AllDestinationsQuery());
+    SelectRecord(grid_, model_, QStringLiteral("Code"), saved.Key());  // the destination just edited
     return;
   }
   std::optional<DestinationRow> picked;
@@ -216,7 +221,9 @@ void DestinationListWindow::Delete() {
   if (!delete_action_->isEnabled()) return;
   const std::optional<DestinationRow> row = CurrentRow();
   if (!row || row->code.isEmpty()) return;
-  if (!ctx_.prompter.Ask(w::kAskDeleteDestination, PromptIcon::kError)) return;
+  // The question names the destination, so Del never removes one the operator did not mean.
+  const QString what = QStringLiteral("%1 (%2)").arg(row->target, row->code);
+  if (!ctx_.prompter.Ask(AboutRecord(w::kAskDeleteDestination, what), PromptIcon::kError)) return;
   ReleaseList();
   DeleteDestination(ctx_.db, ctx_.state, row->code);  // a refusal is rolled back; the list shows what is stored
   Load(AllDestinationsQuery());

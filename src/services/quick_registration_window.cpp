@@ -164,7 +164,7 @@ void QuickRegistrationWindow::SaveClicked() {
     qWarning() << "quick registration:" << e.what();
     return;
   }
-  if (check != QuickCheck::kOk) return ctx_.prompter.Inform(QuickCheckMessage(check));
+  if (check != QuickCheck::kOk) return RefuseDriver(QuickCheckMessage(check));
   if (!ctx_.prompter.Ask(rw::kAskSave)) return;
 
   saving_ = true;
@@ -187,7 +187,15 @@ void QuickRegistrationWindow::SaveClicked() {
     ctx_.prompter.Inform(rw::kMsgSaveFailed, PromptIcon::kError);
     return;
   }
-  ctx_.prompter.Inform(result.message);
+  RefuseDriver(result.message);  // every other refusal is about the driver proposed
+}
+
+void QuickRegistrationWindow::RefuseDriver(const QString& message) {
+  // The message names the driver box; the box only shows, so the cursor goes to the key that
+  // proposes another driver.
+  const QString label = FormKeys::LabelOf(driver_);
+  ctx_.prompter.Inform(label.isEmpty() ? message : message + QLatin1Char('\n') + label, PromptIcon::kWarning);
+  (next_->isEnabled() ? next_ : cancel_)->setFocus();
 }
 
 qint64 OpenQuickRegistration(AppContext& ctx, const ServiceLinks& links, QWidget* parent, const QuickCall& call) {

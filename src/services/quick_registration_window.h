@@ -27,6 +27,8 @@ class QuickRegistrationWindow : public QDialog {
 
  private:
   void ShowDriver();
+  // A refused save: the message, then the driver box's label.
+  void RefuseDriver(const QString& message);
 
   AppContext& ctx_;
   ServiceLinks links_;

@@ -16,6 +16,7 @@
 #include "data/database.h"
 #include "data/settings_record.h"
 #include "services/ending_words.h"
+#include "services/pricing.h"
 #include "services/pricing_words.h"
 #include "shell/program_state.h"
 #include "ui/form_keys.h"
@@ -392,9 +393,18 @@ void EndOfServiceWindow::SaveClicked() {
       accept();
       return;
     case EndStatus::kBadSettlement:
-    case EndStatus::kBadInput:
-      ctx_.prompter.Inform(ew::kMsgBadInput, PromptIcon::kWarning);
-      break;
+    case EndStatus::kBadInput: {
+      // The message names the box at fault, and the cursor goes to it (the computed total is
+      // corrected through the price it comes from).
+      QWidget* box = settlement_;
+      if (r.status == EndStatus::kBadInput) {
+        if (!ReadWholeNumber(in.destination_price) || !ReadWholeNumber(in.total)) box = destination_price_;
+        else box = percent_;
+      }
+      save_->setEnabled(true);
+      RefuseField(ctx_.prompter, box, ew::kMsgBadInput);
+      return;
+    }
     case EndStatus::kNotOnService:
       ctx_.prompter.Inform(ew::kMsgNoOpenService, PromptIcon::kWarning);
       reject();

@@ -22,27 +22,33 @@ bool IsHalfDayWord(const QString& text) { return text == reg_words::kMorning || 
 
 }  // namespace
 
-bool ServiceInputComplete(const ServiceInput& in) {
-  if (in.family.isEmpty()) return false;
-  if (in.total.isEmpty()) return false;
-  if (!IsHalfDayWord(in.half_day)) return false;
-  if (in.departure_time.trimmed().size() != 5) return false;
-  if (in.destination.isEmpty()) return false;
-  if (in.destination_price.isEmpty()) return false;
-  if (in.commission_percent.isEmpty()) return false;
-  if (in.commission_amount.isEmpty()) return false;
-  if (in.driver_name.isEmpty()) return false;
-  for (const QString* box : {&in.waiting_hours, &in.flower_charge, &in.waiting_price, &in.return_amount}) {
-    if (box->trimmed().isEmpty()) return false;
+ServiceBox IncompleteServiceBox(const ServiceInput& in) {
+  if (in.family.isEmpty()) return &ServiceInput::family;
+  if (in.total.isEmpty()) return &ServiceInput::total;
+  if (!IsHalfDayWord(in.half_day)) return &ServiceInput::half_day;
+  if (in.departure_time.trimmed().size() != 5) return &ServiceInput::departure_time;
+  if (in.destination.isEmpty()) return &ServiceInput::destination;
+  if (in.destination_price.isEmpty()) return &ServiceInput::destination_price;
+  if (in.commission_percent.isEmpty()) return &ServiceInput::commission_percent;
+  if (in.commission_amount.isEmpty()) return &ServiceInput::commission_amount;
+  if (in.driver_name.isEmpty()) return &ServiceInput::driver_name;
+  for (ServiceBox box : {&ServiceInput::waiting_hours, &ServiceInput::flower_charge, &ServiceInput::waiting_price,
+                         &ServiceInput::return_amount}) {
+    if ((in.*box).trimmed().isEmpty()) return box;
   }
-  if (in.settlement != reg_words::kSettled && in.settlement != reg_words::kSettledNot) return false;
+  if (in.settlement != reg_words::kSettled && in.settlement != reg_words::kSettledNot) return &ServiceInput::settlement;
   // The amounts are summed into the driver's balance later: a text that is not a number there
   // would make every later balance of this driver fail, so it is refused here.
-  for (const QString* box : {&in.total, &in.destination_price, &in.waiting_price, &in.return_amount}) {
-    if (!ReadWholeNumber(*box)) return false;
+  for (ServiceBox box : {&ServiceInput::total, &ServiceInput::destination_price, &ServiceInput::waiting_price,
+                         &ServiceInput::return_amount}) {
+    if (!ReadWholeNumber(in.*box)) return box;
   }
-  return IsStorableCommissionPercent(in.commission_percent) && IsStorableCommissionAmount(in.commission_amount);
+  if (!IsStorableCommissionPercent(in.commission_percent)) return &ServiceInput::commission_percent;
+  if (!IsStorableCommissionAmount(in.commission_amount)) return &ServiceInput::commission_amount;
+  return nullptr;
 }
+
+bool ServiceInputComplete(const ServiceInput& in) { return IncompleteServiceBox(in) == nullptr; }
 
 ServiceSlip SlipOfService(const ServiceInput& in, const QString& agency_name) {
   ServiceSlip slip;
@@ -92,6 +98,7 @@ SaveResult RegisterService(Database& db, const ServiceInput& input, const Servic
   if (!ServiceInputComplete(input)) {
     result.status = SaveStatus::kIncomplete;
     result.message = reg_words::kMsgIncomplete;
+    result.incomplete_box = IncompleteServiceBox(input);
     return result;
   }
   const QString driver = input.driver_code.trimmed();
@@ -149,6 +156,7 @@ SaveResult CorrectService(Database& db, const CorrectionInput& input, const Serv
   if (!ServiceInputComplete(in)) {
     result.status = SaveStatus::kIncomplete;
     result.message = reg_words::kMsgIncomplete;
+    result.incomplete_box = IncompleteServiceBox(in);
     return result;
   }
   const QString driver = in.driver_code.trimmed();

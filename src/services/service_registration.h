@@ -63,18 +63,24 @@ enum class SaveStatus {
   kFailed,             // a database error: everything was rolled back ("ثبت اطلاعات انجام نشد")
 };
 
+// One box of the input, named by its member (for a refusal that says which box).
+using ServiceBox = QString ServiceInput::*;
+
 struct SaveResult {
   SaveStatus status = SaveStatus::kFailed;
   qint64 row_number = 0;  // `RR` of the saved service
   int service_number = 0; // `R` a new service got: the day's next number when it was saved
   QString message;        // what the window shows
   QString error;          // the database error of a failure, for the log
+  ServiceBox incomplete_box = nullptr;  // kIncomplete: the first box that is missing or wrong
 };
 
 // The checks of a save, in their order; false on the first box that is missing. Amount boxes
 // must hold whole numbers; the commission percent a whole number from 0 to 100 and the amount
 // what the driver balance can read (IsStorableCommissionPercent/Amount).
 bool ServiceInputComplete(const ServiceInput& input);
+// The first box, in the order of those checks, that is missing or wrong; nullptr when complete.
+ServiceBox IncompleteServiceBox(const ServiceInput& input);
 
 // The slip values of a saved service.
 ServiceSlip SlipOfService(const ServiceInput& input, const QString& agency_name);

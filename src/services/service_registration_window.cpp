@@ -556,10 +556,37 @@ void ServiceRegistrationWindow::SaveClicked() {
       qWarning() << "service save failed:" << result.error;
       ctx_.prompter.Inform(rw::kMsgSaveFailed, PromptIcon::kError);
       return;
+    case SaveStatus::kIncomplete:
+      // The message names the box that is missing or wrong, and the cursor goes to it.
+      RefuseField(ctx_.prompter, BoxOf(result.incomplete_box), result.message);
+      return;
     default:
       ctx_.prompter.Inform(result.message);
       return;
   }
+}
+
+QWidget* ServiceRegistrationWindow::BoxOf(ServiceBox box) const {
+  // The computed amounts are corrected through the boxes they are computed from.
+  const std::pair<ServiceBox, QWidget*> boxes[] = {
+      {&ServiceInput::family, family_},
+      {&ServiceInput::total, destination_price_},
+      {&ServiceInput::half_day, half_day_},
+      {&ServiceInput::departure_time, departure_},
+      {&ServiceInput::destination, destination_},
+      {&ServiceInput::destination_price, destination_price_},
+      {&ServiceInput::commission_percent, percent_},
+      {&ServiceInput::commission_amount, percent_},
+      {&ServiceInput::driver_name, driver_name_},
+      {&ServiceInput::waiting_hours, waiting_hours_},
+      {&ServiceInput::flower_charge, flower_charge_},
+      {&ServiceInput::waiting_price, waiting_price_},
+      {&ServiceInput::return_amount, return_amount_},
+      {&ServiceInput::settlement, settlement_}};
+  for (const auto& [member, widget] : boxes) {
+    if (member == box) return widget;
+  }
+  return departure_;
 }
 
 void ServiceRegistrationWindow::CancelClicked() {

@@ -77,6 +77,9 @@ class ServiceRegistrationWindow : public QDialog {
   void OpenSideWindow(SideWindow window);
   ServiceInput Gather() const;
 
+  // The box of the window that holds `box` of the input (or the one it is computed from).
+  QWidget* BoxOf(ServiceBox box) const;
+
   AppContext& ctx_;
   ServiceLinks links_;
   RegistrationOpening opening_;

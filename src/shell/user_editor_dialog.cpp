@@ -108,10 +108,11 @@ void UserEditorDialog::showEvent(QShowEvent* event) {
   else type_->setFocus();
 }
 
-bool UserEditorDialog::CheckType() {
-  const QString t = type_->currentText();
+bool UserEditorDialog::CheckTypeText(const QString& t) {
   return t == words::kUserTypeOrdinary || t == words::kUserTypeAdministrator;
 }
+
+bool UserEditorDialog::CheckType() { return CheckTypeText(type_->currentText()); }
 
 bool UserEditorDialog::CheckOldPassword() {
   const QString owner = edited_ ? edited_->user_name : ctx_.state.current_user_name;
@@ -161,17 +162,24 @@ QString UserEditorDialog::BoxesString() const {
   return PermissionString(checked);
 }
 
+QWidget* UserEditorDialog::InvalidBox() const {
+  // The boxes CreateUser and UpdateUser check, in the window's order.
+  if (!edited_ && !CheckTypeText(type_->currentText())) return type_;
+  if (user_name_->text().isEmpty()) return user_name_;
+  if (new_password_->text().isEmpty()) return new_password_;
+  return repeat_;  // empty, or not the same as the new password
+}
+
 void UserEditorDialog::Save() {
   if (!old_password_confirmed_) return;
   if (!edited_) {
     switch (CreateUser(ctx_.db, type_->currentText(), user_name_->text(), new_password_->text(), repeat_->text(),
                        BoxesString())) {
       case UserSaveResult::kInvalid:
-        ctx_.prompter.Inform(words::kMsgEnterExactly, PromptIcon::kWarning);
+        RefuseField(ctx_.prompter, InvalidBox(), words::kMsgEnterExactly);
         return;
       case UserSaveResult::kDuplicateName:
-        ctx_.prompter.Inform(words::kMsgDuplicateUser, PromptIcon::kWarning);
-        FormKeys::FocusAndSelect(user_name_);
+        RefuseField(ctx_.prompter, user_name_, words::kMsgDuplicateUser);
         return;
       case UserSaveResult::kFailed:
         return;
@@ -183,7 +191,7 @@ void UserEditorDialog::Save() {
   }
   switch (UpdateUser(ctx_.db, edited_->r, user_name_->text(), new_password_->text(), repeat_->text(), BoxesString())) {
     case UserSaveResult::kInvalid:
-      ctx_.prompter.Inform(words::kMsgEnterExactly, PromptIcon::kWarning);
+      RefuseField(ctx_.prompter, InvalidBox(), words::kMsgEnterExactly);
       return;
     case UserSaveResult::kDuplicateName:
     case UserSaveResult::kFailed:

@@ -29,7 +29,10 @@ class UserEditorDialog : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  static bool CheckTypeText(const QString& type_text);
   bool CheckType();
+  // The box a refused save (UserSaveResult::kInvalid) is about.
+  QWidget* InvalidBox() const;
   bool CheckOldPassword();
   bool CheckNewPassword();
   void RepeatEntered();

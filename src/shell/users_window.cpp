@@ -1,5 +1,7 @@
 #include "shell/users_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -110,23 +112,44 @@ const UserRow* UsersWindow::Selected() const {
 
 void UsersWindow::CreateClicked() {
   if (!ctx_.state.is_administrator) return;
+  std::vector<QString> before;
+  for (const UserRow& r : rows_) before.push_back(r.user_name);
   open_editor(std::nullopt);
   ShowUsers();
+  // The user just created, so the next key acts on him.
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (std::find(before.begin(), before.end(), rows_[i].user_name) == before.end()) {
+      SelectUser(static_cast<int>(i));
+      break;
+    }
+  }
+}
+
+void UsersWindow::SelectUser(int index) {
+  const QModelIndex at = model_->index(index, 0);
+  if (!at.isValid()) return;
+  grid_->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  grid_->scrollTo(at);
 }
 
 void UsersWindow::EditClicked() {
   if (!ctx_.prompter.Ask(words::kAskEdit, PromptIcon::kWarning)) return;
   const UserRow* row = Selected();
   if (!row) return;
+  const int r = row->r;
   open_editor(*row);
   ShowUsers();
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i].r == r) SelectUser(static_cast<int>(i));
+  }
 }
 
 void UsersWindow::DeleteClicked() {
   if (!ctx_.state.is_administrator) return;
   const UserRow* row = Selected();
   if (!row) return;
-  if (!ctx_.prompter.Ask(words::kAskDelete, PromptIcon::kError)) return;
+  // The question names the user, so Del never removes one the operator did not mean.
+  if (!ctx_.prompter.Ask(AboutRecord(words::kAskDelete, row->user_name), PromptIcon::kError)) return;
   if (row->user_name.compare(ctx_.state.current_user_name, Qt::CaseInsensitive) == 0) {
     ctx_.prompter.Inform(words::kMsgCannotDeleteSelf, PromptIcon::kWarning);
     return;

@@ -25,6 +25,7 @@ class UsersWindow : public QDialog {
   std::function<void(std::optional<UserRow>)> open_editor;
 
  private:
+  void SelectUser(int index);
   const UserRow* Selected() const;
 
   AppContext& ctx_;

@@ -1,5 +1,7 @@
 #include "ui/grid_rows.h"
 
+#include "data/database.h"
+
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QItemSelectionModel>
@@ -22,6 +24,30 @@ bool SelectRecord(QTableView* grid, QSqlQueryModel* model, const QString& field,
       grid->scrollTo(index);
       return true;
     }
+  }
+}
+
+SavedRecord::SavedRecord(const Database& db, QString table, QString key_field, const QVariant& edited_key)
+    : db_(db), table_(std::move(table)), key_field_(std::move(key_field)), editing_(edited_key.isValid()) {
+  // Table and field names are the program's own; only the key is a value, and it is bound.
+  try {
+    row_id_ = editing_ ? db_.Scalar(QStringLiteral("select rowid from %1 where %2=:P1 order by rowid limit 1")
+                                        .arg(table_, key_field_),
+                                    {{QStringLiteral(":P1"), edited_key}})
+                       : db_.Scalar(QStringLiteral("select coalesce(max(rowid),0) from %1").arg(table_));
+  } catch (const DbError&) {
+    row_id_ = QVariant();
+  }
+}
+
+QVariant SavedRecord::Key() const {
+  if (!row_id_.isValid() || row_id_.isNull()) return {};
+  try {
+    const QString sql = editing_ ? QStringLiteral("select %2 from %1 where rowid=:P1")
+                                 : QStringLiteral("select %2 from %1 where rowid>:P1 order by rowid desc limit 1");
+    return db_.Scalar(sql.arg(table_, key_field_), {{QStringLiteral(":P1"), row_id_}});
+  } catch (const DbError&) {
+    return {};
   }
 }
 

@@ -54,4 +54,9 @@ bool MessageBoxPrompter::Ask(const QString& text, PromptIcon icon) {
   return box.clickedButton() == yes;
 }
 
+QString AboutRecord(const QString& question, const QString& record) {
+  const QString shown = record.simplified();
+  return shown.isEmpty() ? question : question + QLatin1Char('\n') + shown;
+}
+
 }  // namespace cabdesk

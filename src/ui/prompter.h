@@ -19,6 +19,10 @@ class Prompter {
   virtual bool Ask(const QString& text, PromptIcon icon = PromptIcon::kWarning) = 0;
 };
 
+// A question about one record: the question, then on its own line what it is about (a name, a
+// number), so the operator sees which record the answer acts on.
+QString AboutRecord(const QString& question, const QString& record);
+
 // The real prompter: a right-to-left message box with Persian buttons.
 class MessageBoxPrompter : public Prompter {
  public:

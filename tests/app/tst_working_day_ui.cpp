@@ -408,8 +408,12 @@ class WorkingDayTest : public QObject {
     QCOMPARE(day.script.out_of_turn, QStringList());
     QCOMPARE(day.script.left_open, QStringList());
     QCOMPARE(day.prompter.messages, QStringList());
-    QCOMPARE(day.prompter.questions, QStringList({cw::kAskPickDestination, rw::kAskSave, cw::kAskPickDestination,
-                                                  rw::kAskSave, ew::kAskDeleteService}));
+    QCOMPARE(day.prompter.questions.mid(0, 4),
+             QStringList({cw::kAskPickDestination, rw::kAskSave, cw::kAskPickDestination, rw::kAskSave}));
+    // The delete question, then the service it is about: the third one.
+    QCOMPARE(day.prompter.questions.size(), 5);
+    QVERIFY(day.prompter.questions[4].startsWith(ew::kAskDeleteService + QLatin1Char('\n')));
+    QVERIFY(day.prompter.questions[4].endsWith(QStringLiteral("(3)")));
 
     // KarRozA: the two services that ran, as they ended.
     QCOMPARE(day.Value(QStringLiteral("Select group_concat(RR) From KarRozA")).toString(), QStringLiteral("1,2"));

@@ -273,7 +273,8 @@ class AwardWindowsTest : public QObject {
     QCOMPARE(LoadWinner(app.f.db, DrawKind::kDrivers, 1405, Month(5))->name, QStringLiteral("Reza K"));
     app.prompter.answers = {true};
     Press(Qt::Key_F1);
-    QCOMPARE(app.prompter.questions, (QStringList{aw::kAskDeleteWinner, aw::kAskDeleteWinner}));
+    const QString named = aw::kAskDeleteWinner + QStringLiteral("\nReza K");  // the question names the winner shown
+    QCOMPARE(app.prompter.questions, (QStringList{named, named}));
     QVERIFY(Find<QLineEdit>(window, "Edit1")->text().isEmpty());
     QCOMPARE(Find<QLineEdit>(window, "Edit6")->text(), QStringLiteral("Car"));
     QCOMPARE(LoadWinner(app.f.db, DrawKind::kDrivers, 1405, Month(5))->name, QStringLiteral(" "));

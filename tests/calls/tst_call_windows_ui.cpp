@@ -308,7 +308,10 @@ class CallWindowsTest : public QObject {
 
     app.prompter.answers = {true};
     QTest::keyClick(grid, Qt::Key_Delete);
-    QCOMPARE(app.prompter.questions.last(), w::kAskDeleteCalls);
+    // The documented question, then the call it is about: today's call 2, from 444.
+    QVERIFY(app.prompter.questions.last().startsWith(w::kAskDeleteCalls + QLatin1Char('\n')));
+    QVERIFY(app.prompter.questions.last().contains(QStringLiteral("444")));
+    QVERIFY(!app.prompter.questions.last().contains(QStringLiteral("555")));
     QCOMPARE(app.Count("select count(*) from Log where R=2 and DateT='1405/09/22'"), 0);
     QCOMPARE(app.Count("select count(*) from Log where R=2 and DateT='1405/09/21'"), 1);
     QCOMPARE(app.Count("select count(*) from Arshive"), 5);

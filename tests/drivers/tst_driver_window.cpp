@@ -60,6 +60,12 @@ void Type(QWidget* w, const QString& text) {
   }
 }
 
+// A caption as the refusal names it: without its closing colon.
+QString Caption(QString label) {
+  if (label.endsWith(QLatin1Char(':'))) label.chop(1);
+  return label;
+}
+
 int CurrentRow(QWidget* window) { return Child<QTableView>(window, "DBGrid1")->currentIndex().row(); }
 
 QString Count(QWidget* window, const char* name) { return Child<QLabel>(window, name)->text(); }
@@ -296,7 +302,8 @@ class DriverWindowTest : public QObject {
     select(6);  // driver 13 owes a balance
     app.prompter.answers = {true};
     QTest::keyClick(grid, Qt::Key_Delete);
-    QCOMPARE(app.prompter.questions, QStringList({w::kAskDelete}));
+    // The documented question, then the driver on the selected row.
+    QCOMPARE(app.prompter.questions, QStringList({w::kAskDelete + QStringLiteral("\nowes f (13)")}));
     QCOMPARE(app.prompter.messages.last(), w::kMsgNotSettled);
 
     select(5);  // absent driver 12, answered No
@@ -310,6 +317,80 @@ class DriverWindowTest : public QObject {
     QCOMPARE(CurrentRow(&list), 4);  // the row before the deleted one
     QCOMPARE(Count(&list, "CountAbsent"), QStringLiteral("2"));
     QCOMPARE(Count(&list, "CountAll"), QStringLiteral("6"));
+  }
+
+  // After the editor saves, the list selects the driver saved (not the row the position rule
+  // names), and Del asks about him by name and deletes him and nobody else.
+  void savedDriverIsSelectedAndDelNamesHim_data() {
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("added") << false;
+    QTest::newRow("edited, code changed") << true;
+  }
+  void savedDriverIsSelectedAndDelNamesHim() {
+    QFETCH(bool, editing);
+    testing::TestApp app;
+    Roster(app);
+    DriverBoardState board;
+    DriverListWindow list(app.ctx, board, DriverWindowPurpose::kManage);
+    list.SetEditorOpener([&](QWidget*, const std::optional<DriverRow>& row) {
+      if (row) app.db.Run("Update R_AS Set R=7, Code='7', Name='g' where Code=:P1", {{":P1", row->code}});
+      else Driver(app, 7, "g", w::kStatusAbsent);
+    });
+    list.show();
+    auto* grid = Child<QTableView>(&list, "DBGrid1");
+    if (editing) {
+      grid->setCurrentIndex(grid->model()->index(0, 1));  // absent driver 1 becomes 7
+      app.prompter.answers = {true};
+      QTest::keyClick(grid, Qt::Key_Return);
+    } else {
+      QTest::keyClick(grid, Qt::Key_Insert);
+    }
+    QVERIFY(list.CurrentRow());
+    QCOMPARE(list.CurrentRow()->code, QStringLiteral("7"));
+    app.prompter.questions.clear();
+    app.prompter.answers = {true};
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(app.prompter.questions, QStringList({w::kAskDelete + QStringLiteral("\ng f (7)")}));
+    const QStringList left = editing ? QStringList{"2", "3", "4", "5", "12"} : QStringList{"1", "2", "3", "4", "5", "12"};
+    QCOMPARE(ShownCodes(&list), left);
+    QCOMPARE(app.db.Scalar("Select count(*) From R_AS").toInt(), int(left.size()));
+  }
+
+  // A refused save names the field at fault after the message, and the cursor goes to it.
+  void editorRefusalNamesTheField_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");  // what the box holds at the save
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("code taken") << "MaskEdit1" << "9" << w::kMsgDuplicateCode << w::kEditorCodeLabel;
+    QTest::newRow("family blank") << "Edit2" << " " << w::kMsgEnterExactly << w::kEditorFamilyLabel;
+    QTest::newRow("licence blank") << "MaskEdit3" << "" << w::kMsgEnterExactly << w::kEditorLicenceLabel;
+    QTest::newRow("start date short") << "MaskEdit7" << "1405/01" << w::kMsgEnterExactly << w::kEditorStartLabel;
+    QTest::newRow("plate blank") << "Memo1" << "" << w::kMsgEnterExactly << w::kEditorPlateLabel;
+  }
+  void editorRefusalNamesTheField() {
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(QString, label);
+    testing::TestApp app;
+    Driver(app, 9, "x", w::kStatusAbsent);
+    DriverEditorWindow editor(app.ctx, std::nullopt);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    const std::pair<const char*, const char*> filled[] = {
+        {"MaskEdit1", "10"}, {"Edit1", "n"},       {"Edit2", "f"},         {"MaskEdit2", "1"}, {"Edit3", "p"},
+        {"Edit4", "t"},      {"MaskEdit3", "555"}, {"MaskEdit7", "1405/01/01"}};
+    for (const auto& [name, value] : filled) Child<QLineEdit>(&editor, name)->setText(QString::fromLatin1(value));
+    Child<QPlainTextEdit>(&editor, "Memo1")->setPlainText("11-222");
+    QWidget* field = Child<QWidget>(&editor, box.toLatin1().constData());
+    if (auto* line = qobject_cast<QLineEdit*>(field)) line->setText(text);
+    else static_cast<QPlainTextEdit*>(field)->setPlainText(text);
+    Child<QPushButton>(&editor, "BitBtn1")->click();
+    QCOMPARE(app.prompter.messages, QStringList{message + QLatin1Char('\n') + Caption(label)});
+    QCOMPARE(QApplication::focusWidget(), field);
+    QVERIFY(editor.isVisible());
+    QCOMPARE(app.db.Scalar("Select count(*) From R_AS").toInt(), 1);
   }
 
   void editorAddsWithKeys() {

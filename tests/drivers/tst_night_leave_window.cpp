@@ -243,7 +243,10 @@ class NightLeaveWindowTest : public QObject {
     ShowActive(w);
     grid->setCurrentIndex(grid->model()->index(1, 1));
     QTest::keyClick(grid, Qt::Key_Delete);
-    QCOMPARE(app.prompter.questions, QStringList{qw::kAskDeleteLeave});
+    // The documented question, then the leave it is about: driver 8's.
+    QCOMPARE(app.prompter.questions.size(), 1);
+    QVERIFY(app.prompter.questions[0].startsWith(qw::kAskDeleteLeave + QLatin1Char('\n')));
+    QVERIFY(app.prompter.questions[0].contains(QString::fromUtf8("كريم")));
     QCOMPARE(Column(grid, QStringLiteral("Code")), QStringList{"7"});
     QCOMPARE(testing::State(app.db), QStringLiteral("in[1:7:L] out[1:7:L 2:8:W] drv[7:L 8:R]"));
     QTest::keyClick(grid, Qt::Key_Escape);

@@ -101,18 +101,62 @@ class DestinationWindowTest : public QObject {
     QCOMPARE(Rows(app), 1);
   }
 
-  void editorSaveRefusesSamePair() {
+  // A refused save names the box at fault after the message, and the cursor goes to it.
+  void editorSaveRefusals_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("same pair") << "5" << kKaraj << "900" << w::kMsgDuplicateDestination << "Edit2"
+                               << w::kEditorTargetLabel;
+    QTest::newRow("no destination") << "5" << " " << "900" << w::kMsgEnterExactly << "Edit2" << w::kEditorTargetLabel;
+    QTest::newRow("no price") << "5" << "Qom" << "" << w::kMsgEnterExactly << "MaskEdit2" << w::kEditorPriceLabel;
+    QTest::newRow("code taken") << "4" << "Qom" << "900" << w::kMsgDuplicateCode << "MaskEdit1" << w::kEditorCodeLabel;
+  }
+  void editorSaveRefusals() {
+    QFETCH(QString, code);
+    QFETCH(QString, target);
+    QFETCH(QString, price);
+    QFETCH(QString, message);
+    QFETCH(QString, box);
+    QFETCH(QString, label);
     testing::TestApp app;
     AddRow(app, 4, kTehran, kKaraj, 1000);
     DestinationEditorWindow editor(app.ctx, std::nullopt);
     Show(editor);
+    Find<QLineEdit>(editor, "MaskEdit1")->setText(code);
     Find<QLineEdit>(editor, "Edit1")->setText(kTehran + QStringLiteral(" "));
-    Find<QLineEdit>(editor, "Edit2")->setText(kKaraj);
-    Find<QLineEdit>(editor, "MaskEdit2")->setText(QStringLiteral("900"));
+    Find<QLineEdit>(editor, "Edit2")->setText(target);
+    Find<QLineEdit>(editor, "MaskEdit2")->setText(price);
     Find<QPushButton>(editor, "BitBtn1")->click();
-    QCOMPARE(app.prompter.messages, QStringList{w::kMsgDuplicateDestination});
-    QCOMPARE(Focused()->objectName(), QStringLiteral("MaskEdit1"));
+    label.chop(1);  // the caption without its colon
+    QCOMPARE(app.prompter.messages, QStringList{message + QLatin1Char('\n') + label});
+    QCOMPARE(Focused()->objectName(), box);
+    QVERIFY(editor.isVisible());
     QCOMPARE(Rows(app), 1);
+  }
+
+  // Add a destination: the list selects it; Del asks naming it; Yes deletes it and no other.
+  void addedRowIsSelectedAndDelNamesIt() {
+    testing::TestApp app;
+    AddRow(app, 4, kTehran, kKaraj, 1000);
+    AddRow(app, 12, kTehran, QStringLiteral("Qom"), 2000);
+    DestinationListWindow list(app.ctx, DestinationWindowPurpose::kManageDestinations);
+    list.open_editor = [&](const std::optional<DestinationRow>& row) {
+      if (!row) AddRow(app, 7, kTehran, QStringLiteral("Rasht"), 3000);  // what the editor would have saved
+    };
+    Show(list);
+    auto* grid = Find<QTableView>(list, "DBGrid1");
+    Press(Qt::Key_Insert);
+    QCOMPARE(grid->model()->index(grid->currentIndex().row(), 0).data().toString(), QStringLiteral("7"));
+    app.prompter.answers = {true};
+    grid->setFocus();
+    Press(Qt::Key_Delete);
+    QCOMPARE(app.prompter.questions, QStringList{w::kAskDeleteDestination + QStringLiteral("\nRasht (7)")});
+    QCOMPARE(app.db.Scalar(QStringLiteral("SELECT group_concat(Code) FROM (SELECT Code FROM Target ORDER BY Code)")).toString(),
+             QStringLiteral("4,12"));
   }
 
   void editorChangesOnlyThePrice() {
@@ -154,7 +198,8 @@ class DestinationWindowTest : public QObject {
     QCOMPARE(Focused()->objectName(), QStringLiteral("DBGrid1"));
     app.prompter.answers = {true};
     Press(Qt::Key_Delete);
-    QCOMPARE(app.prompter.questions, deleted ? QStringList{w::kAskDeleteDestination} : QStringList{});
+    const QString named = w::kAskDeleteDestination + QLatin1Char('\n') + kKaraj + QStringLiteral(" (4)");
+    QCOMPARE(app.prompter.questions, deleted ? QStringList{named} : QStringList{});
     QCOMPARE(Rows(app), deleted ? 0 : 1);
     QCOMPARE(Find<QTableView>(list, "DBGrid1")->model()->rowCount(), deleted ? 0 : 1);
   }

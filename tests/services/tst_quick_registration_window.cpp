@@ -137,7 +137,12 @@ class QuickRegistrationWindowTest : public QObject {
     auto w = f.Open(f.Call());
     f.app.prompter.answers = {true};
     w->SaveClicked();
-    QCOMPARE(f.app.prompter.messages, QStringList{message});
+    // The message, then the box it is about: the driver proposed; the cursor goes to the key
+    // that proposes the next one.
+    QString driver_label = rw::kQuickLabelDriver;
+    if (driver_label.endsWith(QLatin1Char(':'))) driver_label.chop(1);
+    QCOMPARE(f.app.prompter.messages, QStringList{message + QLatin1Char('\n') + driver_label});
+    QCOMPARE(w->focusWidget(), w->findChild<QWidget*>(QStringLiteral("BitBtn2")));
     QCOMPARE(f.app.prompter.questions, QStringList());
     QVERIFY(w->isVisible());
     QCOMPARE(f.app.db.Scalar(QStringLiteral("Select count(*) From KarRozA")).toInt(), 0);

@@ -9,6 +9,7 @@
 #include "services/registration_fixture.h"
 #include "services/service_registration_window.h"
 #include "support/test_support.h"
+#include "ui/form_keys.h"
 
 using namespace cabdesk;
 namespace rw = cabdesk::reg_words;
@@ -337,6 +338,36 @@ class ServiceRegistrationWindowTest : public QObject {
     QCOMPARE(f.app.db.Scalar(QStringLiteral("Select Code_M From KarRozA")).toInt(), 0);
     QCOMPARE(f.app.db.Scalar(QStringLiteral("Select SM From KarRozA")).toInt(), 2);
     QCOMPARE(f.app.db.Scalar(QStringLiteral("Select Family From KarRozA")).toString(), QStringLiteral("Sadeghi"));
+  }
+
+  // A refused save names the box at fault after the message, and the cursor goes to it.
+  void SaveRefusalNamesTheBox_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("family cleared") << QStringLiteral("Edit5") << QString();
+    QTest::newRow("letters in the price") << QStringLiteral("MaskEdit9") << QStringLiteral("abc");
+    QTest::newRow("letters in the waiting price") << QStringLiteral("MaskEdit10") << QStringLiteral("x");
+    QTest::newRow("letters in the return amount") << QStringLiteral("MaskEdit11") << QStringLiteral("12a");
+  }
+  void SaveRefusalNamesTheBox() {
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    Fixture f;
+    auto w = f.Open();
+    QApplication::setActiveWindow(w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    Enter(Find<QRadioButton>(w.get(), "RadioButton1"));  // the customer from the list
+    Focus(Edit(w.get(), "Edit10"));
+    Enter(Edit(w.get(), "Edit10"));  // the driver from the queue
+    QLineEdit* e = Edit(w.get(), box.toLatin1().constData());
+    e->setText(text);
+    w->SaveClicked();
+    const QString label = FormKeys::LabelOf(e);
+    QVERIFY(!label.isEmpty());
+    QCOMPARE(f.app.prompter.messages, QStringList{rw::kMsgIncomplete + QLatin1Char('\n') + label});
+    QCOMPARE(QApplication::focusWidget(), e);
+    QVERIFY(w->isVisible());
+    QCOMPARE(f.Services(), 0);
   }
 
   void FailedSaveKeepsTheWindowOpen() {

@@ -32,6 +32,12 @@ T* Find(QWidget* w, const char* name) {
   return child;
 }
 
+// A caption as a refusal names it: without its closing colon.
+QString Caption(QString label) {
+  if (label.endsWith(QLatin1Char(':'))) label.chop(1);
+  return label;
+}
+
 void SignOut(TestApp& app) {
   app.state = ProgramState{};
   InitProgramState(app.state, app.now, app.dir.path(), app.dir.path());
@@ -364,7 +370,8 @@ class ShellWindowTest : public QObject {
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Edit4"));
     Find<QCheckBox>(&editor, "CheckBox3")->setChecked(true);
     Find<QPushButton>(&editor, "BitBtn1")->click();
-    QCOMPARE(app.prompter.messages.last(), words::kMsgDuplicateUser);
+    QCOMPARE(app.prompter.messages.last(), words::kMsgDuplicateUser + QLatin1Char('\n') + Caption(words::kEditorUserNameLabel));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Edit2"));
     Find<QLineEdit>(&editor, "Edit2")->setText(QStringLiteral("sara"));
     Find<QPushButton>(&editor, "BitBtn1")->click();
     const auto sara = FindUser(app.db, QStringLiteral("sara"));
@@ -397,6 +404,72 @@ class ShellWindowTest : public QObject {
     QVERIFY(VerifyPassword(FindUser(app.db, QStringLiteral("ali"))->stored_password, QStringLiteral("b")));
     QCOMPARE(app.state.current_user_type, 1);
     QVERIFY(app.state.is_administrator);
+  }
+
+  // A refused save names the box at fault after the message, and the cursor goes to it.
+  void editorRefusalNamesTheBox_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("repeat");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("no name") << "" << "p" << "p" << words::kMsgEnterExactly << "Edit2" << words::kEditorUserNameLabel;
+    QTest::newRow("no password") << "sara" << "" << "p" << words::kMsgEnterExactly << "Edit3"
+                                 << words::kEditorNewPasswordLabel;
+    QTest::newRow("repetition differs") << "sara" << "p" << "q" << words::kMsgEnterExactly << "Edit4"
+                                        << words::kEditorRepeatLabel;
+    QTest::newRow("name taken") << "ADMIN" << "p" << "p" << words::kMsgDuplicateUser << "Edit2"
+                                << words::kEditorUserNameLabel;
+  }
+  void editorRefusalNamesTheBox() {
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, repeat);
+    QFETCH(QString, message);
+    QFETCH(QString, box);
+    QFETCH(QString, label);
+    TestApp app;
+    UserEditorDialog editor(app.ctx, std::nullopt);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    Find<QComboBox>(&editor, "ComboBox1")->setCurrentIndex(0);
+    auto* old_password = Find<QLineEdit>(&editor, "Edit1");
+    old_password->setText(QStringLiteral("secret"));
+    QTest::keyClick(old_password, Qt::Key_Return);
+    Find<QLineEdit>(&editor, "Edit2")->setText(name);
+    Find<QLineEdit>(&editor, "Edit3")->setText(password);
+    Find<QLineEdit>(&editor, "Edit4")->setText(repeat);
+    Find<QPushButton>(&editor, "BitBtn1")->click();
+    QCOMPARE(app.prompter.messages, QStringList{message + QLatin1Char('\n') + Caption(label)});
+    QCOMPARE(QApplication::focusWidget()->objectName(), box);
+    QVERIFY(editor.isVisible());
+    QCOMPARE(app.db.Scalar(QStringLiteral("select count(*) from System")).toInt(), 1);
+  }
+
+  // Create a user: the list selects him; Del asks naming him; Yes deletes him and no other.
+  void createdUserIsSelectedAndDelNamesHim() {
+    TestApp app;
+    QCOMPARE(CreateUser(app.db, words::kUserTypeOrdinary, QStringLiteral("ali"), QStringLiteral("a"),
+                        QStringLiteral("a"), QStringLiteral("111111111111")),
+             UserSaveResult::kSaved);
+    UsersWindow users(app.ctx);
+    users.open_editor = [&](std::optional<UserRow> edited) {
+      if (!edited) CreateUser(app.db, words::kUserTypeOrdinary, QStringLiteral("sara"), QStringLiteral("s"),
+                              QStringLiteral("s"), QStringLiteral("111111111111"));
+    };
+    users.show();
+    auto* grid = Find<QTableView>(&users, "DBGrid1");
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QCOMPARE(grid->model()->rowCount(), 3);
+    QCOMPARE(grid->currentIndex().data().toString(), QStringLiteral("sara"));
+    app.prompter.answers = {true};
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(app.prompter.questions, QStringList{words::kAskDelete + QStringLiteral("\nsara")});
+    QVERIFY(!FindUser(app.db, QStringLiteral("sara")));
+    QVERIFY(FindUser(app.db, QStringLiteral("ali")));
+    QVERIFY(FindUser(app.db, QStringLiteral("admin")));
   }
 
   void cannotDeleteOwnAccount() {
