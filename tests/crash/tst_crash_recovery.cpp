@@ -143,19 +143,27 @@ class CrashRecoveryTest : public QObject {
 
     Committed committed;
     for (int kill = 1; kill <= kills; ++kill) {
-      // Now and then while the worker starts and opens the file, mostly while it works.
-      const int delay_ms = pick(0, 9) == 0 ? pick(0, 40) : pick(40, 250);
+      // Now and then while the worker starts and opens the file, mostly while it works: then the
+      // delay counts from its "ready", however long a loaded machine takes to start it.
+      const bool at_start = pick(0, 9) == 0;
+      const int delay_ms = at_start ? pick(0, 40) : pick(1, 200);
       QProcess worker;
       worker.setProcessChannelMode(QProcess::SeparateChannels);
       worker.start(QStringLiteral(CRASH_WORKER), {file, QString::number(pick(1, 1 << 30)), kWorkDate});
       QVERIFY2(worker.waitForStarted(10000), qPrintable(worker.errorString()));
+      const QString where = QStringLiteral("seed %1, kill %2, %3 ms after %4")
+                                .arg(seed).arg(kill).arg(delay_ms).arg(QLatin1String(at_start ? "its start" : "ready"));
+      QByteArray out;
+      while (!at_start && !out.startsWith("ready\n") && worker.state() == QProcess::Running) {
+        worker.waitForReadyRead(1000);
+        out += worker.readAllStandardOutput();
+      }
       QThread::msleep(static_cast<unsigned long>(delay_ms));
       worker.kill();
       QVERIFY(worker.waitForFinished(10000));
-      const QString where = QStringLiteral("seed %1, kill %2 after %3 ms").arg(seed).arg(kill).arg(delay_ms);
       QVERIFY2(worker.exitStatus() == QProcess::CrashExit,
                qPrintable(where + QStringLiteral(": the worker stopped by itself: ") + QString::fromLocal8Bit(worker.readAllStandardError())));
-      committed.Read(worker.readAllStandardOutput());
+      committed.Read(out + worker.readAllStandardOutput());
       const QString broken = CheckAfterKill(file, committed);
       QVERIFY2(broken.isEmpty(), qPrintable(where + QStringLiteral(":\n") + broken));
     }
