@@ -27,6 +27,7 @@
 #include "services/service_registration.h"
 #include "services/settings_store.h"
 #include "shell/program_state.h"
+#include "support/state_invariants.h"
 
 using namespace cabdesk;
 namespace qw = cabdesk::queue_words;
@@ -36,15 +37,6 @@ namespace {
 constexpr int kDrivers = 12;
 constexpr long long kOutOfCityThreshold = 1000;  // settings field "3"
 constexpr int kAllowedLeaveMinutes = 30;         // settings field "21"
-
-struct DriverFacts {
-  QString status;
-  qint64 temp = 0;
-  std::vector<QString> in_words, out_words;
-  int night_rows = 0;
-  std::vector<qint64> open_services;
-  int open_leaves = 0;
-};
 
 class Model {
  public:
@@ -419,98 +411,7 @@ class Model {
     now_ = QDateTime(now_.date().addDays(1), QTime(Pick(6, 9), Pick(0, 59)));
   }
 
-  std::map<QString, DriverFacts> Facts() const {
-    std::map<QString, DriverFacts> facts;
-    QSqlQuery q = db_.Run(QStringLiteral("Select Code, Vazeat, Temp From R_AS"));
-    while (q.next()) {
-      DriverFacts& f = facts[q.value(0).toString()];
-      f.status = q.value(1).toString();
-      f.temp = q.value(2).toLongLong();
-    }
-    q.finish();
-    return facts;
-  }
-
-  QString CheckInvariants() const {
-    std::map<QString, DriverFacts> facts = Facts();
-    QStringList broken;
-    auto driver = [&](const QString& code, const QString& where) -> DriverFacts* {
-      auto it = facts.find(code);
-      if (it == facts.end()) {
-        broken << QStringLiteral("%1 names driver %2, who does not exist").arg(where, code);
-        return nullptr;
-      }
-      return &it->second;
-    };
-    for (const char* table : {"InputC", "OutPutC"}) {
-      QSqlQuery q = db_.Run(QStringLiteral("Select Code, Vazeat From %1").arg(QLatin1String(table)));
-      while (q.next()) {
-        if (DriverFacts* f = driver(q.value(0).toString(), QLatin1String(table))) {
-          (QLatin1String(table) == QLatin1String("InputC") ? f->in_words : f->out_words).push_back(q.value(1).toString());
-        }
-      }
-    }
-    for (const QString& code : Column(QStringLiteral("Select Code From NobatSh"))) {
-      if (DriverFacts* f = driver(code, QStringLiteral("NobatSh"))) ++f->night_rows;
-    }
-    {
-      QSqlQuery q = db_.Run(QStringLiteral("Select Code_R, RR From KarRozA where TimeI='0'"));
-      while (q.next()) {
-        if (DriverFacts* f = driver(q.value(0).toString(), QStringLiteral("open service"))) f->open_services.push_back(q.value(1).toLongLong());
-      }
-    }
-    for (const QString& code : Column(QStringLiteral("Select Code From Morakhasi where DI IS NULL or DI=''"))) {
-      if (DriverFacts* f = driver(code, QStringLiteral("open leave"))) ++f->open_leaves;
-    }
-    for (const auto& [code, f] : facts) {
-      std::vector<QString> words = f.in_words;
-      words.insert(words.end(), f.out_words.begin(), f.out_words.end());
-      auto all_rows = [&words](const QString& w) {
-        return !words.empty() && std::all_of(words.begin(), words.end(), [&w](const QString& x) { return x == w; });
-      };
-      const QString who = QStringLiteral("driver %1 (%2, rows %3, services %4, leaves %5)")
-                              .arg(code, f.status, QStringList(words.begin(), words.end()).join(QLatin1Char(',')))
-                              .arg(f.open_services.size())
-                              .arg(f.open_leaves);
-      if (f.in_words.size() > 1) broken << who + QStringLiteral(": more than one in-city row");
-      if (f.night_rows > 1) broken << who + QStringLiteral(": more than one night-list row");
-      if (f.status == qw::kDriverReady) {
-        if (!all_rows(qw::kRowWaiting)) broken << who + QStringLiteral(": ready without waiting rows only");
-        if (!f.open_services.empty() || f.open_leaves != 0) broken << who + QStringLiteral(": ready with an open service or leave");
-      } else if (f.status == qw::kDriverOnService) {
-        if (f.open_services.size() != 1) broken << who + QStringLiteral(": on a service without exactly one open service");
-        else if (f.temp != f.open_services.front()) broken << who + QStringLiteral(": Temp %1 is not his open service").arg(f.temp);
-        if (!all_rows(qw::kRowOut)) broken << who + QStringLiteral(": on a service without rows all out");
-        if (f.open_leaves != 0) broken << who + QStringLiteral(": on a service with an open leave");
-      } else if (f.status == qw::kDriverAbsent) {
-        if (!words.empty()) broken << who + QStringLiteral(": absent with day-queue rows");
-        if (!f.open_services.empty() || f.open_leaves != 0) broken << who + QStringLiteral(": absent with an open service or leave");
-      } else if (f.status == qw::kRowLeave) {
-        if (f.open_leaves != 1) broken << who + QStringLiteral(": on leave without exactly one open leave");
-        if (!all_rows(qw::kRowLeave)) broken << who + QStringLiteral(": on leave without rows all on leave");
-        if (!f.open_services.empty()) broken << who + QStringLiteral(": on leave with an open service");
-      } else {
-        broken << who + QStringLiteral(": unknown status");
-      }
-    }
-    if (Layout() == QueueLayout::kOnePart && db_.Exists(QStringLiteral("Select 1 From InputC"))) {
-      broken << QStringLiteral("one-part layout with in-city rows");
-    }
-    for (const QString& rr : Column(QStringLiteral("Select RR From KarRozA GROUP BY RR HAVING count(*) > 1"))) {
-      broken << QStringLiteral("RR %1 is not unique").arg(rr);
-    }
-    for (const QString& r : Column(QStringLiteral("Select Tarekh || ' ' || R From KarRozA GROUP BY Tarekh, R HAVING count(*) > 1"))) {
-      broken << QStringLiteral("service number %1 is not unique in its day").arg(r);
-    }
-    // A service still on the road is never settled: its final figures would count nowhere.
-    for (const QString& rr : Column(QStringLiteral("Select RR From KarRozA where TimeI='0' and Tas=1"))) {
-      broken << QStringLiteral("service RR %1 is settled while still on the road").arg(rr);
-    }
-    for (const QString& c : Column(QStringLiteral("Select Code From R_AS GROUP BY Code HAVING count(*) > 1"))) {
-      broken << QStringLiteral("driver code %1 is not unique").arg(c);
-    }
-    return broken.join(QLatin1Char('\n'));
-  }
+  QString CheckInvariants() const { return testing::CheckStateInvariants(db_, Layout()); }
 
   QTemporaryDir dir_;
   Database db_{QStringLiteral("state_model")};
