@@ -59,6 +59,13 @@ QString LabelInLayout(QLayout* layout, QWidget* field) {
   if (!layout) return {};
   if (auto* form = qobject_cast<QFormLayout*>(layout)) {
     if (auto* label = qobject_cast<QLabel*>(form->labelForField(field))) return label->text();
+    // A box inside a row's own layout (a box with its unit beside it): the row's label.
+    for (int row = 0; row < form->rowCount(); ++row) {
+      QLayoutItem* item = form->itemAt(row, QFormLayout::FieldRole);
+      if (item && item->layout() && item->layout()->indexOf(field) >= 0) {
+        if (auto* label = qobject_cast<QLabel*>(form->labelForField(item->layout()))) return label->text();
+      }
+    }
   }
   if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
     const int index = grid->indexOf(field);

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
@@ -25,6 +26,7 @@
 #include "services/daily_services_window.h"
 #include "services/destination_list_window.h"
 #include "services/service_end_list_window.h"
+#include "data/text_forms.h"
 #include "support/test_support.h"
 
 using namespace cabdesk;
@@ -94,6 +96,7 @@ Binds With(Binds binds, const char* name, const QVariant& value) {
 void Seed(testing::TestApp& app) {
   Database& db = app.db;
   const QString day = app.state.work_date;
+  Transaction t(db);
   for (int i = 1; i <= Texts().size(); ++i) {
     const QString text = Texts()[i - 1];
     const QString code = QString::number(i);
@@ -115,6 +118,7 @@ void Seed(testing::TestApp& app) {
     db.Run("insert into Arshive (R, Line, CodeT, DateT, TimeT, TelT, NameT, FamilyT) "
            "values (:I, 1, :C, :D, '10:00', :C, :T, :T)", b);
   }
+  t.Commit();
 }
 
 // ---- the windows and their boxes ---------------------------------------------------------------
@@ -198,50 +202,60 @@ class SearchBoxesTest : public QObject {
  private Q_SLOTS:
   void initTestCase() { QVERIFY(HookSqliteErrors()); }
 
+  // The hook sees a statement that fails, even one whose failure a window would swallow.
+  void errorLogSeesAFailedStatement() {
+    testing::TestApp app;
+    SqlErrors().clear();
+    QSqlQuery q(app.db.Connection());
+    QVERIFY(!q.exec(QStringLiteral("select 'a' LIKE 'a' ESCAPE 'ab'")));  // fails as it runs
+    QCOMPARE(SqlErrors().size(), 1);
+    QVERIFY(!q.exec(QStringLiteral("select * from Customer where Name = 'it's'")));  // fails to prepare
+    QCOMPARE(SqlErrors().size(), 2);
+  }
+
   void hostileInputIsLiteral_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("box");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QStringList>("found");  // the records' numbers
-    const std::pair<const char*, std::pair<QString, QStringList>> text_inputs[] = {
-        {"quote", {"it'", {"1"}}},
-        {"quote alone", {"'", {}}},
-        {"quote and SQL", {"' OR 1=1 --", {}}},
-        {"double quote", {"\"", {"11"}}},
-        {"percent alone", {"%", {"12"}}},
-        {"percent inside", {"50%", {"2"}}},
-        {"underscore alone", {"_", {"13"}}},
-        {"underscore inside", {"a_", {"4"}}},
-        {"backslash alone", {"\\", {"14"}}},
-        {"backslash inside", {"c\\", {"6"}}},
-        {"Persian kaf and yeh find Arabic ones", {QString::fromUtf8("کری"), {"7"}}},
-        {"Arabic yeh finds a Persian one", {QString::fromUtf8("علي"), {"8"}}},
-        {"10,000 letters", {kLong, {"9"}}},
-        {"10,000 percent signs", {QString(10000, QLatin1Char('%')), {}}},
-    };
+    QTest::addColumn<bool>("digits");  // a box that searches codes and telephone numbers
     for (const auto& [window, box] : kTextBoxes) {
-      for (const auto& [name, input] : text_inputs) {
-        QTest::addRow("%s %s: %s", window, box, name)
-            << QString::fromLatin1(window) << QString::fromLatin1(box) << input.first << input.second;
-      }
+      QTest::addRow("%s %s", window, box) << QString::fromLatin1(window) << QString::fromLatin1(box) << false;
     }
-    const std::pair<const char*, std::pair<QString, QStringList>> digit_inputs[] = {
-        {"Persian digits", {QString::fromUtf8("۱۰"), {"10"}}},
-        {"Arabic-Indic digits", {QString::fromUtf8("١٠"), {"10"}}},
-        {"one Persian digit, a prefix", {QString::fromUtf8("۱"), {"1", "10", "11", "12", "13", "14"}}},
-    };
     for (const auto& [window, box] : kDigitBoxes) {
-      for (const auto& [name, input] : digit_inputs) {
-        QTest::addRow("%s %s: %s", window, box, name)
-            << QString::fromLatin1(window) << QString::fromLatin1(box) << input.first << input.second;
-      }
+      QTest::addRow("%s %s, digits", window, box) << QString::fromLatin1(window) << QString::fromLatin1(box) << true;
     }
   }
+  // Each input is typed into the emptied box; the grid must show exactly the records whose
+  // searched text begins with it (forms folded), and SQLite must report no error.
   void hostileInputIsLiteral() {
     QFETCH(QString, window);
     QFETCH(QString, box);
-    QFETCH(QString, typed);
-    QFETCH(QStringList, found);
+    QFETCH(bool, digits);
+    struct Input {
+      const char* what;
+      QString typed;
+      QStringList found;  // the records' numbers
+    };
+    const std::vector<Input> text_inputs = {
+        {"quote", "it'", {"1"}},
+        {"quote alone", "'", {}},
+        {"quote and SQL", "' OR 1=1 --", {}},
+        {"double quote", "\"", {"11"}},
+        {"percent alone", "%", {"12"}},
+        {"percent inside", "50%", {"2"}},
+        {"underscore alone", "_", {"13"}},
+        {"underscore inside", "a_", {"4"}},
+        {"backslash alone", "\\", {"14"}},
+        {"backslash inside", "c\\", {"6"}},
+        {"Persian kaf and yeh find Arabic ones", QString::fromUtf8("کری"), {"7"}},
+        {"Arabic yeh finds a Persian one", QString::fromUtf8("علي"), {"8"}},
+        {"10,000 letters", kLong, {"9"}},
+        {"10,000 percent signs", QString(10000, QLatin1Char('%')), {}},
+    };
+    const std::vector<Input> digit_inputs = {
+        {"Persian digits", QString::fromUtf8("۱۰"), {"10"}},
+        {"Arabic-Indic digits", QString::fromUtf8("١٠"), {"10"}},
+        {"one Persian digit, a prefix", QString::fromUtf8("۱"), {"1", "10", "11", "12", "13", "14"}},
+    };
     Fixture f;
     Seed(f.app);
     Opened opened = Windows().at(window)(f);
@@ -251,11 +265,18 @@ class SearchBoxesTest : public QObject {
     QCOMPARE(Shown(opened.window.get(), opened.key).size(), Texts().size());
     auto* line = opened.window->findChild<QLineEdit*>(box);
     QVERIFY(line);
-    SqlErrors().clear();
-    Type(line, typed);
-    QCOMPARE(line->text(), typed);
-    QCOMPARE(Shown(opened.window.get(), opened.key), Sorted(found));
-    QCOMPARE(SqlErrors(), QStringList());
+    for (const Input& input : digits ? digit_inputs : text_inputs) {
+      line->clear();
+      SqlErrors().clear();
+      Type(line, input.typed);
+      const QString what = QString::fromLatin1(input.what);
+      QVERIFY2(ToAsciiDigits(line->text()) == ToAsciiDigits(input.typed), qPrintable(what + ": not typed"));
+      const QStringList shown = Shown(opened.window.get(), opened.key);
+      QVERIFY2(shown == Sorted(input.found),
+               qPrintable(QStringLiteral("%1: shown [%2], expected [%3]")
+                              .arg(what, shown.join(QLatin1Char(',')), Sorted(input.found).join(QLatin1Char(',')))));
+      QVERIFY2(SqlErrors().isEmpty(), qPrintable(what + QStringLiteral(": ") + SqlErrors().join(QLatin1Char('\n'))));
+    }
   }
 };
 

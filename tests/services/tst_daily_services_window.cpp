@@ -155,6 +155,8 @@ class DailyServicesWindowTest : public QObject {
     Key(&w, row, Qt::Key_Delete);
     QCOMPARE(app_->prompter.messages, messages);
     QCOMPARE(app_->prompter.questions.size(), questions);
+    // The documented question, then the service on the selected row: its customer and number.
+    if (questions == 1) QCOMPARE(app_->prompter.questions[0], ew::kAskDeleteService + QStringLiteral("\nAli Rezaei (1)"));
     QCOMPARE(Grid(&w)->model()->rowCount(), rows_after);
     const bool deleted = rows_after == 2;
     QCOMPARE(app_->db.Scalar(QStringLiteral("SELECT Vazeat FROM R_AS WHERE Code='7'")).toString(),

@@ -13,6 +13,7 @@
 #include "services/service_end_list_window.h"
 #include "services/service_end_window.h"
 #include "support/test_support.h"
+#include "ui/form_keys.h"
 
 using namespace cabdesk;
 using namespace cabdesk::testing;
@@ -171,6 +172,33 @@ class ServiceEndWindowTest : public QObject {
     QCOMPARE(app_->db.Scalar(QStringLiteral("SELECT Pardakht FROM KarRozA WHERE RR=3")).toString(), QStringLiteral("نشده"));
     QCOMPARE(app_->db.Scalar(QStringLiteral("SELECT TKM FROM KarRozA WHERE RR=3")).toInt(), 60);
     QVERIFY(!window_->commissions_due());
+  }
+
+  // A refused save names the box at fault after the message, and the cursor goes to it.
+  void SaveRefusalNamesTheBox_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");  // for the settlement list: its index
+    QTest::newRow("letters in the price") << "Edit6" << "12ab";
+    QTest::newRow("percent over 100") << "Edit8" << "150";
+    QTest::newRow("no settlement chosen") << "ComboBox2" << "-1";
+  }
+  void SaveRefusalNamesTheBox() {
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    Combo("ComboBox2")->setCurrentIndex(1);
+    Enter(Combo("ComboBox2"));
+    QVERIFY(Save()->isEnabled());
+    QWidget* field = window_->findChild<QWidget*>(box);
+    QVERIFY(field);
+    if (auto* combo = qobject_cast<QComboBox*>(field)) combo->setCurrentIndex(text.toInt());
+    else static_cast<QLineEdit*>(field)->setText(text);
+    Save()->click();
+    const QString label = FormKeys::LabelOf(field);
+    QVERIFY(!label.isEmpty());
+    QCOMPARE(app_->prompter.messages, QStringList{ew::kMsgBadInput + QLatin1Char('\n') + label});
+    QCOMPARE(QApplication::focusWidget(), field);
+    QVERIFY(window_->isVisible());
+    QCOMPARE(app_->db.Scalar(QStringLiteral("SELECT TimeI FROM KarRozA WHERE RR=3")).toString(), QStringLiteral("0"));
   }
 
   void FailedSaveKeepsTheWindowAndItsContents() {
