@@ -5,6 +5,7 @@
 // streams).
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <zlib.h>
 
@@ -16,7 +17,11 @@ using namespace cabdesk;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::StartQt();
   if (size == 0) return 0;
-  static QTemporaryDir dir;
+  // On a memory file system where there is one: a restore syncs its files, which on a disk
+  // would take most of the run's time.
+  static QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                               ? QStringLiteral("/dev/shm/cabdesk-fuzz-XXXXXX")
+                               : QDir::temp().filePath(QStringLiteral("cabdesk-fuzz-XXXXXX")));
   const QString backup = dir.filePath(QStringLiteral("BackupCabDesk_1405.Zip"));
   const QString live = dir.filePath(QStringLiteral("1405.sqlite"));
   QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));

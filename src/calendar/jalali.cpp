@@ -62,10 +62,9 @@ QString LongTimeText(const QTime& time) {
 QString ShortTimeText(const QTime& time) { return time.toString(QStringLiteral("HH:mm")); }
 
 QString MinutesToHHMM(long long minutes) {
-  if (minutes < 0) minutes = -minutes;
-  const long long hours = minutes / 60;
-  const long long rest = minutes % 60;
-  return QStringLiteral("%1:%2").arg(hours, 2, 10, QLatin1Char('0')).arg(rest, 2, 10, QLatin1Char('0'));
+  // The magnitude in unsigned arithmetic: the most negative long long has no positive twin.
+  const qulonglong m = minutes < 0 ? 0ULL - static_cast<qulonglong>(minutes) : static_cast<qulonglong>(minutes);
+  return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString MinutesToHHMM(const QString& minutes_text) {

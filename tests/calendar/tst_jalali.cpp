@@ -92,6 +92,10 @@ class JalaliTest : public QObject {
     QCOMPARE(MinutesToHHMM(QStringLiteral("105")), QStringLiteral("01:45"));
     QCOMPARE(MinutesToHHMM(QStringLiteral("7500")), QStringLiteral("125:00"));
     QCOMPARE(MinutesToHHMM(QStringLiteral("abc")), QStringLiteral("00:00"));
+    QCOMPARE(MinutesToHHMM(QStringLiteral("-105")), QStringLiteral("01:45"));
+    // The extremes of a stored minute count: no overflow, the same magnitude either sign.
+    QCOMPARE(MinutesToHHMM(QStringLiteral("-9223372036854775808")), QStringLiteral("153722867280912930:08"));
+    QCOMPARE(MinutesToHHMM(QStringLiteral("9223372036854775807")), QStringLiteral("153722867280912930:07"));
     const QString a = QStringLiteral("2019/07/29 10:00:00");
     const QString b = QStringLiteral("2019/07/29 10:30:54");
     QCOMPARE(MinutesBetweenText(a, b), QStringLiteral("30"));

@@ -176,5 +176,14 @@ class CrashRecoveryTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(CrashRecoveryTest)
+int main(int argc, char** argv) {
+  // QtTest stops a test function after five minutes; a long run by hand takes longer.
+  if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) {
+    qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qMax(300000LL, 3000LL * EnvNumber("CRASH_KILLS", 200))));
+  }
+  QCoreApplication app(argc, argv);
+  CrashRecoveryTest test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_crash_recovery.moc"
