@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -12,6 +13,40 @@ Database::Database(const QString& connection_name) : name_(connection_name) {}
 
 Database::~Database() { Close(); }
 
+// The prepared statements of RunKept, by their text.
+class KeptStatements {
+ public:
+  QHash<QString, std::shared_ptr<QSqlQuery>> by_sql;
+};
+
+KeptQuery Database::RunKept(const QString& sql, const Binds& binds) const {
+  if (!IsOpen()) throw DbError(QStringLiteral("database is not open"));
+  if (!kept_) kept_ = std::make_unique<KeptStatements>();
+  std::shared_ptr<QSqlQuery>& slot = kept_->by_sql[sql];
+  std::shared_ptr<QSqlQuery> q = slot;
+  // A kept statement still held by a reader is not touched: this run gets one of its own.
+  if (!q || q.use_count() > 2) {
+    q = std::make_shared<QSqlQuery>(Connection());
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+      throw DbError(QStringLiteral("%1 [%2]").arg(q->lastError().text(), sql));
+    }
+    if (!slot) slot = q;
+  }
+  for (const auto& [name, value] : binds) q->bindValue(name, value);
+  if (!q->exec()) {
+    const QString text = q->lastError().text();
+    q->finish();
+    throw DbError(QStringLiteral("%1 [%2]").arg(text, sql));
+  }
+  return KeptQuery(std::move(q));
+}
+
+QVariant Database::ScalarKept(const QString& sql, const Binds& binds) const {
+  KeptQuery q = RunKept(sql, binds);
+  return q->next() ? q->value(0) : QVariant();
+}
+
 QSqlDatabase Database::Connection() const { return QSqlDatabase::database(name_, false); }
 
 bool Database::IsOpen() const {
@@ -19,6 +54,7 @@ bool Database::IsOpen() const {
 }
 
 void Database::Close() {
+  kept_.reset();
   if (!QSqlDatabase::contains(name_)) return;
   {
     QSqlDatabase db = QSqlDatabase::database(name_, false);

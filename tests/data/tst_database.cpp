@@ -135,6 +135,46 @@ class DatabaseTest : public QObject {
     QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 1);
   }
 
+  void keptStatementsFollowTheirBindsAndTheirConnection() {
+    // A kept statement runs again with new values, a reader of it is not disturbed by a second
+    // run of the same text, a failure leaves it usable, and a new file is read through a new one.
+    const QString sql = QStringLiteral("SELECT R FROM Log WHERE DateT=:P1 ORDER BY R");
+    Database db(QStringLiteral("kept"));
+    QCOMPARE(db.Create(Path(QStringLiteral("kept1.sqlite"))), OpenResult::kOk);
+    for (int r = 1; r <= 3; ++r) {
+      db.RunKept(QStringLiteral("INSERT INTO Log (R, DateT) VALUES (:P1, :P2)"),
+                 {{QStringLiteral(":P1"), r}, {QStringLiteral(":P2"), r < 3 ? QStringLiteral("a") : QStringLiteral("b")}});
+    }
+    {
+      KeptQuery outer = db.RunKept(sql, {{QStringLiteral(":P1"), QStringLiteral("a")}});
+      QVERIFY(outer->next());
+      QCOMPARE(outer->value(0).toInt(), 1);
+      QCOMPARE(db.ScalarKept(sql, {{QStringLiteral(":P1"), QStringLiteral("b")}}).toInt(), 3);
+      QVERIFY(outer->next());
+      QCOMPARE(outer->value(0).toInt(), 2);
+      QVERIFY(!outer->next());
+    }
+    QCOMPARE(db.ScalarKept(sql, {{QStringLiteral(":P1"), QStringLiteral("b")}}).toInt(), 3);
+    QVERIFY(!db.ScalarKept(sql, {{QStringLiteral(":P1"), QStringLiteral("c")}}).isValid());
+    // Kept statements do not hold the file: a transaction commits and the count sees it.
+    {
+      Transaction t(db);
+      db.RunKept(QStringLiteral("INSERT INTO Log (R, DateT) VALUES (:P1, :P2)"),
+                 {{QStringLiteral(":P1"), 4}, {QStringLiteral(":P2"), QStringLiteral("a")}});
+      t.Commit();
+    }
+    QCOMPARE(db.ScalarKept(QStringLiteral("SELECT count(*) FROM Log WHERE DateT=:P1"), {{QStringLiteral(":P1"), QStringLiteral("a")}}).toInt(), 3);
+    QVERIFY_THROWS_EXCEPTION(DbError, db.RunKept(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)")));
+    QCOMPARE(db.ScalarKept(sql, {{QStringLiteral(":P1"), QStringLiteral("a")}}).toInt(), 1);
+
+    QCOMPARE(db.Create(Path(QStringLiteral("kept2.sqlite"))), OpenResult::kOk);
+    QVERIFY(!db.ScalarKept(sql, {{QStringLiteral(":P1"), QStringLiteral("a")}}).isValid());
+    db.Run(QStringLiteral("INSERT INTO Log (R, DateT) VALUES (9, 'a')"));
+    QCOMPARE(db.ScalarKept(sql, {{QStringLiteral(":P1"), QStringLiteral("a")}}).toInt(), 9);
+    db.Close();
+    QVERIFY_THROWS_EXCEPTION(DbError, db.ScalarKept(sql, {{QStringLiteral(":P1"), QStringLiteral("a")}}));
+  }
+
   void upgradeAddsMissingColumnsOnly() {
     const QString file = Path(QStringLiteral("old.sqlite"));
     {
