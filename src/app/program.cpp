@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTimer>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -35,12 +36,14 @@ namespace {
 const std::chrono::steady_clock::time_point kLoadedAt = std::chrono::steady_clock::now();
 
 // With CABDESK_STARTUP_TIME set, the time from loading to the login window on screen (its first
-// events handled) is printed on stderr.
+// events handled) is printed on stderr, with the processor time the program used until then (the
+// figure that does not grow with the machine's load).
 void ReportStartupTime() {
   if (qEnvironmentVariableIsEmpty("CABDESK_STARTUP_TIME")) return;
   QTimer::singleShot(0, [] {
     const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kLoadedAt).count();
-    std::fprintf(stderr, "cabdesk: login window after %.1f ms\n", ms);
+    const double cpu_ms = 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
+    std::fprintf(stderr, "cabdesk: login window after %.1f ms (%.1f ms of CPU)\n", ms, cpu_ms);
   });
 }
 

@@ -76,11 +76,33 @@ static bool LooksReadOnly(const QSqlError& e) {
          t.contains(QLatin1String("unable to open")) || t.contains(QLatin1String("permission"));
 }
 
+// Files up to this size are read whole by PRAGMA quick_check on opening (a few tens of
+// milliseconds); a larger year would take seconds at every start.
+static constexpr qint64 kQuickCheckedBytes = 32 * 1024 * 1024;
+
+// True when the opened file passes the check of its size: quick_check for a small file; for a
+// large one, the size its header declares must be on the disk (a truncated copy is refused).
+// Without a log beside it the file holds every page; with one, the log holds the newest.
+static bool LooksWhole(QSqlQuery& q, const QString& file_path, bool had_log) {
+  const qint64 size = QFileInfo(file_path).size();
+  if (size <= kQuickCheckedBytes) {
+    return q.exec(QStringLiteral("PRAGMA quick_check(1)")) && q.next() && q.value(0).toString() == QLatin1String("ok");
+  }
+  if (!q.exec(QStringLiteral("PRAGMA page_size")) || !q.next()) return false;
+  const qint64 page_size = q.value(0).toLongLong();
+  if (!q.exec(QStringLiteral("PRAGMA page_count")) || !q.next()) return false;
+  const qint64 pages = q.value(0).toLongLong();
+  q.finish();
+  return page_size > 0 && pages > 0 && (had_log || pages * page_size <= size);
+}
+
 OpenResult Database::Open(const QString& file_path, QString* detail) {
   Close();
   const QFileInfo info(file_path);
   if (!info.exists() || !info.isFile()) return OpenResult::kMissing;
 
+  // Whether a write-ahead log was left beside the file (by a crash): it is applied on opening.
+  const bool had_log = QFileInfo(file_path + QStringLiteral("-wal")).size() > 0;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db.setDatabaseName(file_path);
@@ -134,8 +156,7 @@ OpenResult Database::Open(const QString& file_path, QString* detail) {
     return LooksReadOnly(err) ? OpenResult::kUnwritable : OpenResult::kDamaged;
   }
   // A truncated file can pass the table list; an integrity check catches most of it.
-  if (!q.exec(QStringLiteral("PRAGMA quick_check(1)")) || !q.next() ||
-      q.value(0).toString() != QLatin1String("ok")) {
+  if (!LooksWhole(q, file_path, had_log)) {
     if (detail) *detail = q.lastError().text();
     q = QSqlQuery();
     Close();

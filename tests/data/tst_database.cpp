@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "data/database.h"
@@ -59,6 +60,27 @@ class DatabaseTest : public QObject {
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), content);
+  }
+
+  void largeTruncatedFileIsRefused() {
+    // A year too large to read whole at every start is still refused when its end is missing.
+    const QString file = Path(QStringLiteral("large.sqlite"));
+    {
+      Database db(QStringLiteral("large_maker"));
+      QCOMPARE(db.Create(file), OpenResult::kOk);
+      db.Run(QStringLiteral("INSERT INTO Log (R, AddT) VALUES (1, randomblob(40 * 1024 * 1024))"));
+    }
+    QVERIFY(QFileInfo(file).size() > 40 * 1024 * 1024);
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
+    {
+      Database db(QStringLiteral("large_whole"));
+      QCOMPARE(db.Open(file), OpenResult::kOk);
+      QCOMPARE(db.Scalar(QStringLiteral("SELECT length(AddT) FROM Log")).toInt(), 40 * 1024 * 1024);
+    }
+    QVERIFY(QFile::resize(file, QFileInfo(file).size() - 8 * 4096));
+    Database db(QStringLiteral("large_cut"));
+    QCOMPARE(db.Open(file), OpenResult::kDamaged);
+    QVERIFY(!db.IsOpen());
   }
 
   void foreignDatabaseIsDamaged() {
