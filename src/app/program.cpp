@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QScreen>
@@ -27,6 +31,21 @@
 
 namespace cabdesk {
 namespace {
+
+// Taken when the program is loaded, before main: the start of the start-up time.
+const std::chrono::steady_clock::time_point kLoadedAt = std::chrono::steady_clock::now();
+
+// With CABDESK_STARTUP_TIME set, the time from loading to the login window on screen (its first
+// events handled) is printed on stderr, with the processor time the program used until then (the
+// figure that does not grow with the machine's load).
+void ReportStartupTime() {
+  if (qEnvironmentVariableIsEmpty("CABDESK_STARTUP_TIME")) return;
+  QTimer::singleShot(0, [] {
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kLoadedAt).count();
+    const double cpu_ms = 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
+    std::fprintf(stderr, "cabdesk: login window after %.1f ms (%.1f ms of CPU)\n", ms, cpu_ms);
+  });
+}
 
 // The database folder setting; created empty on the first run (empty means the default folder).
 QString ReadPathDb() {
@@ -167,6 +186,7 @@ int RunProgram(QApplication& app) {
   });
   login.show();
   CenterOnScreen(&login);
+  ReportStartupTime();
   const int code = app.exec();
   db.Close();
   return code;

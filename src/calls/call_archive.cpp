@@ -1,5 +1,7 @@
 #include "calls/call_archive.h"
 
+#include <QStringList>
+
 #include "data/text_forms.h"
 
 namespace cabdesk {
@@ -9,33 +11,95 @@ const QString kColumns = QStringLiteral("SELECT Line, DateT, TimeT, TelT, CodeT,
 const QString kTableOrder = QStringLiteral(" ORDER BY rowid");
 const QString kEscape = QStringLiteral(" ESCAPE '\\'");
 
+// The indexes of migration 11 (data/schema.cpp).
+const QString kTelIndex = QStringLiteral("ix_archive_tel_nc");
+const QString kNameIndex = QStringLiteral("ix_archive_name_nc");
+const QString kFamilyIndex = QStringLiteral("ix_archive_family_nc");
+const QString kDateIndex = QStringLiteral("ix_archive_date");
+
+// The texts a LIKE prefix search for `typed` can match, as NOCASE orders them: from the folded
+// text with ASCII letters lowered up to the same text with its last character advanced by one.
+// None for an empty text or a last character without a successor in UTF-16.
+std::optional<std::pair<QString, QString>> PrefixRange(const QString& typed) {
+  QString low = FoldLetterForms(typed);
+  for (QChar& c : low) {
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
+  }
+  if (low.isEmpty()) return std::nullopt;
+  const char16_t last = low.back().unicode();
+  if (last >= 0xD7FF && (last < 0xE000 || last >= 0xFFFF)) return std::nullopt;
+  QString high = low;
+  high.back() = QChar(char16_t(last + 1));
+  return std::make_pair(low, high);
+}
+
+// Sets the query's range over `expr` (compared as `index` orders it) when the typed text has one.
+bool NarrowTo(ArchiveQuery& q, const QString& expr, const QString& index, const QString& typed) {
+  const std::optional<std::pair<QString, QString>> range = PrefixRange(typed);
+  if (!range) return false;
+  q.range = QStringLiteral("%1 >= :R1 AND %1 < :R2").arg(expr);
+  q.range_binds = {{QStringLiteral(":R1"), range->first}, {QStringLiteral(":R2"), range->second}};
+  q.range_index = index;
+  return true;
+}
+
+ArchiveQuery Search(const QString& condition, Binds binds) {
+  ArchiveQuery q;
+  q.sql = kColumns + QStringLiteral(" where ") + condition + kTableOrder;
+  q.binds = std::move(binds);
+  q.order = ArchiveOrder::kStored;
+  q.condition = condition;
+  return q;
+}
+
+QString FoldedNoCase(const QString& column) { return FoldedColumnSql(column) + QStringLiteral(" COLLATE NOCASE"); }
+
 }  // namespace
 
-ArchiveQuery AllArchivedCalls() { return {kColumns + QStringLiteral(" ORDER BY DateT,R"), {}}; }
+ArchiveQuery AllArchivedCalls() {
+  ArchiveQuery q;
+  q.sql = kColumns + QStringLiteral(" ORDER BY DateT,R");
+  q.order = ArchiveOrder::kDateAndNumber;
+  return q;
+}
 
 std::optional<ArchiveQuery> ArchiveByDate(const QString& typed) {
   const QString date = ToAsciiDigits(typed.trimmed());
   if (date.size() != 10) return std::nullopt;
-  return ArchiveQuery{kColumns + QStringLiteral(" where DateT like :P1") + kEscape + kTableOrder,
-                      {{QStringLiteral(":P1"), LikePrefixPattern(date)}}};
+  ArchiveQuery q = Search(QStringLiteral("DateT like :P1") + kEscape, {{QStringLiteral(":P1"), LikePrefixPattern(date)}});
+  // Through the date's own index, which orders as BINARY: alike NOCASE for a text without ASCII
+  // letters (the date box takes digits only).
+  bool letters = false;
+  for (const QChar c : date) letters = letters || (c.unicode() < 128 && c.isLetter());
+  if (!letters) NarrowTo(q, QStringLiteral("DateT"), kDateIndex, date);
+  return q;
 }
 
 ArchiveQuery ArchiveByTel(const QString& typed) {
-  return {kColumns + QStringLiteral(" where TelT like :P1") + kEscape + kTableOrder,
-          {{QStringLiteral(":P1"), LikePrefixPattern(typed)}}};
+  ArchiveQuery q =
+      Search(QStringLiteral("TelT like :P1") + kEscape, {{QStringLiteral(":P1"), LikePrefixPattern(typed)}});
+  NarrowTo(q, QStringLiteral("TelT COLLATE NOCASE"), kTelIndex, typed);
+  return q;
 }
 
 ArchiveQuery ArchiveByName(const QString& first_name) {
-  return {kColumns + QStringLiteral(" where ") + FoldedColumnSql(QStringLiteral("NameT")) + QStringLiteral(" like :P1") +
-              kEscape + kTableOrder,
-          {{QStringLiteral(":P1"), LikePrefixPattern(first_name.trimmed())}}};
+  ArchiveQuery q = Search(FoldedColumnSql(QStringLiteral("NameT")) + QStringLiteral(" like :P1") + kEscape,
+                          {{QStringLiteral(":P1"), LikePrefixPattern(first_name.trimmed())}});
+  NarrowTo(q, FoldedNoCase(QStringLiteral("NameT")), kNameIndex, first_name.trimmed());
+  return q;
 }
 
 ArchiveQuery ArchiveByNameAndFamily(const QString& first_name, const QString& family) {
-  return {kColumns + QStringLiteral(" where ") + FoldedColumnSql(QStringLiteral("NameT")) + QStringLiteral(" like :P1") +
-              kEscape + QStringLiteral(" and ") + FoldedColumnSql(QStringLiteral("FamilyT")) +
-              QStringLiteral(" like :P2") + kEscape + kTableOrder,
-          {{QStringLiteral(":P1"), LikePrefixPattern(first_name)}, {QStringLiteral(":P2"), LikePrefixPattern(family)}}};
+  ArchiveQuery q = Search(FoldedColumnSql(QStringLiteral("NameT")) + QStringLiteral(" like :P1") + kEscape +
+                              QStringLiteral(" and ") + FoldedColumnSql(QStringLiteral("FamilyT")) +
+                              QStringLiteral(" like :P2") + kEscape,
+                          {{QStringLiteral(":P1"), LikePrefixPattern(first_name)},
+                           {QStringLiteral(":P2"), LikePrefixPattern(family)}});
+  // A family name narrows more than a first name.
+  if (!NarrowTo(q, FoldedNoCase(QStringLiteral("FamilyT")), kFamilyIndex, family)) {
+    NarrowTo(q, FoldedNoCase(QStringLiteral("NameT")), kNameIndex, first_name);
+  }
+  return q;
 }
 
 }  // namespace cabdesk

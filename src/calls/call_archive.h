@@ -10,11 +10,24 @@
 
 namespace cabdesk {
 
+// The order a list of archived calls comes in: by date and call number (the whole archive), or
+// as the calls were written (the searches).
+enum class ArchiveOrder { kDateAndNumber, kStored };
+
 // A statement over Arshive with its binds. Its columns, in order: Line, DateT, TimeT, TelT,
-// CodeT, NameT, FamilyT.
+// CodeT, NameT, FamilyT. `sql` reads the whole list (the printout); the grid reads the same rows a
+// page at a time (ArchivePages) from the parts below.
 struct ArchiveQuery {
   QString sql;
   Binds binds;
+  ArchiveOrder order = ArchiveOrder::kDateAndNumber;
+  // The search's condition over Arshive (empty: every call), bound with `binds`.
+  QString condition;
+  // Where the search's prefix allows it: a range condition around every matching row, bound
+  // with `range_binds`, and the index that holds that range in order.
+  QString range;
+  Binds range_binds;
+  QString range_index;
 };
 
 // Every archived call, by date and, within a day, by call number.

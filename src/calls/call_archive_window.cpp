@@ -8,10 +8,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "calls/call_archive_pages.h"
 #include "calls/call_grid_widget.h"
 #include "calls/calls_words.h"
 #include "ui/form_keys.h"
@@ -29,7 +29,10 @@ CallArchiveWindow::CallArchiveWindow(AppContext& ctx, ArchivePrintHook print, QW
 
   grid_ = new QTableView(this);
   grid_->setObjectName(QStringLiteral("DBGrid1"));
-  model_ = new QSqlQueryModel(this);
+  // Rows are read a page at a time as the grid scrolls.
+  model_ = new ArchivePages(this);
+  model_->SetTitles({w::kColumnLine, w::kColumnCallDate, w::kColumnCallTime, w::kColumnTel, w::kColumnCustomerCode,
+                     w::kColumnName, w::kColumnFamily});
   SetUpCallGrid(grid_, model_);
 
   auto make_edit = [this](const char* name) {
@@ -125,11 +128,10 @@ void CallArchiveWindow::showEvent(QShowEvent* event) {
 void CallArchiveWindow::Show(const ArchiveQuery& query) {
   shown_ = query;
   try {
-    LoadCallGrid(grid_, model_, ctx_.db, query.sql, query.binds,
-                 {w::kColumnLine, w::kColumnCallDate, w::kColumnCallTime, w::kColumnTel, w::kColumnCustomerCode,
-                  w::kColumnName, w::kColumnFamily});
+    model_->Show(ctx_.db, query);
   } catch (const DbError&) {
   }
+  if (model_->rowCount() > 0 && !grid_->currentIndex().isValid()) grid_->setCurrentIndex(model_->index(0, 0));
 }
 
 void CallArchiveWindow::ClearSearchFields() {

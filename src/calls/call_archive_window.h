@@ -10,10 +10,10 @@
 
 class QLineEdit;
 class QPushButton;
-class QSqlQueryModel;
 class QTableView;
 
 namespace cabdesk {
+class ArchivePages;
 class FormKeys;
 
 // Prints the calls shown: the statement of the grid with its binds.
@@ -42,7 +42,7 @@ class CallArchiveWindow : public QDialog {
   ArchivePrintHook print_;
   ArchiveQuery shown_;
   QTableView* grid_;
-  QSqlQueryModel* model_;
+  ArchivePages* model_;
   QLineEdit* date_;
   QLineEdit* tel_;
   QLineEdit* name_;

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "calls/call_list_model.h"
 #include "calls/call_list_window.h"
 #include "calls/caller_id_sources.h"
 #include "calls/calls_words.h"
@@ -136,13 +137,15 @@ void CallIntake::HandleCall(QWidget* main_window) {
   QString buffer;
   device_->GetCallerID(&device, &line, &buffer);
   SilentRinger silent;
+  LoggedCall logged;
   try {
-    LogIncomingCall(ctx_.db, ctx_.state, ctx_.clock, ringer_ ? *ringer_ : silent, line, TrimCallerNumber(buffer));
+    logged = LogIncomingCall(ctx_.db, ctx_.state, ctx_.clock, ringer_ ? *ringer_ : silent, line,
+                             TrimCallerNumber(buffer));
   } catch (const std::exception&) {
     return;  // rolled back: neither row was written
   }
   if (CallListWindow* open = CallListOnScreen()) {
-    open->ShowTodayCalls();
+    open->ShowNewCall(CallRowOf(logged));
     return;
   }
   if (opening_list_ || !OpenListOnCall()) return;

@@ -8,12 +8,11 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "calls/call_grid_widget.h"
+#include "calls/call_list_model.h"
 #include "customers/customer_windows.h"
 #include "calls/calls_words.h"
 #include "shell/program_state.h"
@@ -32,8 +31,11 @@ CallListWindow::CallListWindow(AppContext& ctx, ServiceWindows* services, QWidge
 
   grid_ = new QTableView(this);
   grid_->setObjectName(QStringLiteral("DBGrid1"));
-  model_ = new QSqlQueryModel(this);
+  model_ = new CallListModel(this);
+  model_->SetTitles(
+      {w::kColumnLine, w::kColumnDate, w::kColumnTime, w::kColumnTel, w::kColumnName, w::kColumnFamily});
   SetUpCallGrid(grid_, model_);
+  for (int i = CallListModel::kShownColumns; i < CallListModel::kColumns; ++i) grid_->setColumnHidden(i, true);
 
   auto* frame = new QGroupBox(w::kAddressFrame, this);
   frame->setObjectName(QStringLiteral("GroupBox1"));
@@ -142,8 +144,7 @@ void CallListWindow::ShowTodayCalls() {
   // The operator's call stays selected when a new call arrives on top of the list.
   const std::optional<CallRow> selected = SelectedCall();
   try {
-    LoadCallGrid(grid_, model_, ctx_.db, TodayCallsSql(), {{QStringLiteral(":P1"), ctx_.state.work_date}},
-                 {w::kColumnLine, w::kColumnDate, w::kColumnTime, w::kColumnTel, w::kColumnName, w::kColumnFamily});
+    model_->Load(ctx_.db, ctx_.state.work_date);
   } catch (const DbError&) {
   }
   SelectRow(selected ? RowOfCall(selected->r, selected->line).value_or(row) : row);
@@ -152,10 +153,20 @@ void CallListWindow::ShowTodayCalls() {
   ShowAddress();
 }
 
+void CallListWindow::ShowNewCall(const CallRow& call) {
+  if (call.date != ctx_.state.work_date || !model_->Add(call)) {
+    ShowTodayCalls();
+    return;
+  }
+  // The inserted row moved the selected call down with it; an empty list selects the new call.
+  if (!grid_->currentIndex().isValid()) SelectRow(0);
+  UpdateActions();
+  ShowAddress();
+}
+
 std::optional<int> CallListWindow::RowOfCall(int r, int line) const {
   for (int i = 0; i < model_->rowCount(); ++i) {
-    const QSqlRecord rec = model_->record(i);
-    if (rec.value(QStringLiteral("R")).toInt() == r && rec.value(QStringLiteral("Line")).toInt() == line) return i;
+    if (model_->At(i).r == r && model_->At(i).line == line) return i;
   }
   return std::nullopt;
 }
@@ -172,19 +183,7 @@ void CallListWindow::SelectRow(int row) {
 std::optional<CallRow> CallListWindow::SelectedCall() const {
   const int row = grid_->currentIndex().row();
   if (row < 0 || row >= model_->rowCount()) return std::nullopt;
-  const QSqlRecord rec = model_->record(row);
-  if (rec.value(QStringLiteral("R")).isNull()) return std::nullopt;
-  CallRow c;
-  c.r = rec.value(QStringLiteral("R")).toInt();
-  c.line = rec.value(QStringLiteral("Line")).toInt();
-  c.code = rec.value(QStringLiteral("CodeT")).toString();
-  c.date = rec.value(QStringLiteral("DateT")).toString();
-  c.time = rec.value(QStringLiteral("TimeT")).toString();
-  c.tel = rec.value(QStringLiteral("TelT")).toString();
-  c.name = rec.value(QStringLiteral("NameT")).toString();
-  c.family = rec.value(QStringLiteral("FamilyT")).toString();
-  c.address = rec.value(QStringLiteral("AddT")).toString();
-  return c;
+  return model_->At(row);
 }
 
 void CallListWindow::ShowAddress() {

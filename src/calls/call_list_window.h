@@ -11,10 +11,10 @@
 class QAction;
 class QPlainTextEdit;
 class QPushButton;
-class QSqlQueryModel;
 class QTableView;
 
 namespace cabdesk {
+class CallListModel;
 class FormKeys;
 
 class CallListWindow : public QDialog {
@@ -26,6 +26,9 @@ class CallListWindow : public QDialog {
 
   // Reloads the list, keeping the selected row where possible.
   void ShowTodayCalls();
+  // A call just logged: put on top of the list without reading the day again (reloaded when
+  // the list shows another day). The selected call stays selected.
+  void ShowNewCall(const CallRow& call);
   std::optional<CallRow> SelectedCall() const;
 
   void QuickRegistration();     // BitBtn1, Enter
@@ -48,7 +51,7 @@ class CallListWindow : public QDialog {
   AppContext& ctx_;
   ServiceWindows* services_;
   QTableView* grid_;
-  QSqlQueryModel* model_;
+  CallListModel* model_;
   QPlainTextEdit* memo_;
   QPushButton* quick_;
   QPushButton* detailed_;

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "data/caller_number.h"
 #include "calls/calls_words.h"
@@ -20,43 +21,47 @@ const QString kCustomerByTel = QStringLiteral(
 bool FindCustomer(const Database& db, const QString& tel, CallerLookup* out) {
   // An empty number would match every customer with an empty telephone field.
   if (tel.isEmpty()) return false;
-  QSqlQuery q = db.Run(kCustomerByTel, {{QStringLiteral(":P1"), tel},
+  KeptQuery q = db.RunKept(kCustomerByTel, {{QStringLiteral(":P1"), tel},
                                         {QStringLiteral(":P2"), tel},
                                         {QStringLiteral(":P3"), tel},
                                         {QStringLiteral(":P4"), tel},
                                         {QStringLiteral(":P5"), tel}});
-  if (!q.next()) return false;
+  if (!q->next()) return false;
   out->known = true;
-  out->code = q.value(0).toString();
-  out->name = q.value(1).toString();
-  out->family = q.value(2).toString();
-  out->address = q.value(3).toString();
+  out->code = q->value(0).toString();
+  out->name = q->value(1).toString();
+  out->family = q->value(2).toString();
+  out->address = q->value(3).toString();
   return true;
 }
 
 bool FindCustomerByNationalDigits(const Database& db, const QString& number, CallerLookup* out) {
   const QStringList keys = DeliveredNumberKeys(number);
   if (keys.isEmpty()) return false;
+  // The statement for one, two or three keys, written once.
+  static QString by_count[4];
+  const int n = int(std::min<qsizetype>(keys.size(), 3));
+  QString& sql = by_count[n];
+  if (sql.isEmpty()) {
+    QStringList marks;
+    for (int i = 1; i <= n; ++i) marks << QStringLiteral(":P%1").arg(i);
+    QStringList tests;
+    for (const char* tel : {"Tel", "Tel2", "Tel3", "Tel4", "Tel5"}) {
+      tests << StoredNumberKeySql(QLatin1String(tel)) + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) +
+                   QLatin1Char(')');
+    }
+    sql = QStringLiteral("select Code, Name, Family, Address from Customer where ") + tests.join(QStringLiteral(" or ")) +
+          QStringLiteral(" ORDER BY R, rowid LIMIT 1");
+  }
   Binds binds;
-  QStringList marks;
-  for (const QString& k : keys) {
-    marks << QStringLiteral(":P%1").arg(binds.size() + 1);
-    binds.emplace_back(marks.back(), k);
-  }
-  QStringList tests;
-  for (const char* tel : {"Tel", "Tel2", "Tel3", "Tel4", "Tel5"}) {
-    tests << StoredNumberKeySql(QLatin1String(tel)) + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) +
-                 QLatin1Char(')');
-  }
-  QSqlQuery q = db.Run(QStringLiteral("select Code, Name, Family, Address from Customer where ") +
-                           tests.join(QStringLiteral(" or ")) + QStringLiteral(" ORDER BY R, rowid LIMIT 1"),
-                       binds);
-  if (!q.next()) return false;
+  for (int i = 0; i < n; ++i) binds.emplace_back(QStringLiteral(":P%1").arg(i + 1), keys.at(i));
+  KeptQuery q = db.RunKept(sql, binds);
+  if (!q->next()) return false;
   out->known = true;
-  out->code = q.value(0).toString();
-  out->name = q.value(1).toString();
-  out->family = q.value(2).toString();
-  out->address = q.value(3).toString();
+  out->code = q->value(0).toString();
+  out->name = q->value(1).toString();
+  out->family = q->value(2).toString();
+  out->address = q->value(3).toString();
   return true;
 }
 
@@ -99,7 +104,7 @@ CallerLookup LookUpCaller(const Database& db, const QString& number, bool zero_m
 }
 
 int NextCallNumber(const Database& db, const QString& work_date) {
-  const QVariant last = db.Scalar(QStringLiteral("select max(R) from Log where DateT=:P1"), {{QStringLiteral(":P1"), work_date}});
+  const QVariant last = db.ScalarKept(QStringLiteral("select max(R) from Log where DateT=:P1"), {{QStringLiteral(":P1"), work_date}});
   bool ok = false;
   const int r = last.toInt(&ok);
   return ok ? r + 1 : 1;
@@ -118,12 +123,14 @@ LoggedCall LogIncomingCall(Database& db, const ProgramState& state, const Clock&
   static const QString kInsert = QStringLiteral(
       "insert into %1 (R, Line, CodeT, DateT, TimeT, TelT, NameT, FamilyT, AddT) "
       "values (:P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8, :P9)");
+  call.date = state.work_date;
+  call.time = LongTimeText(clock().time());
   auto binds = [&](const QString& tel) {
     return Binds{{QStringLiteral(":P1"), call.r},
                  {QStringLiteral(":P2"), line},
                  {QStringLiteral(":P3"), call.caller.code},
-                 {QStringLiteral(":P4"), state.work_date},
-                 {QStringLiteral(":P5"), LongTimeText(clock().time())},
+                 {QStringLiteral(":P4"), call.date},
+                 {QStringLiteral(":P5"), call.time},
                  {QStringLiteral(":P6"), tel},
                  {QStringLiteral(":P7"), call.caller.name},
                  {QStringLiteral(":P8"), call.caller.family},
@@ -131,8 +138,10 @@ LoggedCall LogIncomingCall(Database& db, const ProgramState& state, const Clock&
   };
   Transaction t(db);
   call.r = NextCallNumber(db, state.work_date);
-  db.Run(kInsert.arg(QStringLiteral("Log")), binds(call.caller.logged_number));
-  db.Run(kInsert.arg(QStringLiteral("Arshive")), binds(number));
+  static const QString kInsertLog = kInsert.arg(QStringLiteral("Log"));
+  static const QString kInsertArchive = kInsert.arg(QStringLiteral("Arshive"));
+  db.RunKept(kInsertLog, binds(call.caller.logged_number));
+  db.RunKept(kInsertArchive, binds(number));
   t.Commit();
   return call;
 }

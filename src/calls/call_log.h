@@ -58,6 +58,7 @@ struct LoggedCall {
   int line = 0;
   CallerLookup caller;
   QString received_number;  // what Arshive shows
+  QString date, time;       // DateT and TimeT as written
 };
 
 // Looks the caller up, beeps twice (600 Hz known, 700 Hz unknown) and writes the Log and

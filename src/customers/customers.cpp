@@ -198,7 +198,8 @@ QString SearchCondition(CustomerSearchStep step, const QString& typed, CustomerS
 constexpr int kManyMatches = 1000;
 
 bool HasIndex(const Database& db, const QString& name) {
-  return db.Exists(QStringLiteral("select 1 from sqlite_master where type='index' and name=:P1"), {{kP1, name}});
+  return db.ScalarKept(QStringLiteral("select 1 from sqlite_master where type='index' and name=:P1"), {{kP1, name}})
+      .isValid();
 }
 
 }  // namespace
@@ -226,12 +227,12 @@ CustomerSearch SearchCustomers(const Database& db, const QString& typed) {
     bool walk = false;
     if (shape.bounded) {
       if (step != CustomerSearchStep::kAddress &&
-          !db.Exists(QStringLiteral("select 1 from Customer where ") + where, binds)) {
+          !db.ScalarKept(QStringLiteral("select 1 from Customer where ") + where, binds).isValid()) {
         continue;
       }
       walk = typed.trimmed().isEmpty() || OrderRange(typed.trimmed(), shape.folded).has_value();
     } else {
-      const int matches = db.Scalar(QStringLiteral("select count(*) from (select 1 from Customer where %1 limit %2)")
+      const int matches = db.ScalarKept(QStringLiteral("select count(*) from (select 1 from Customer where %1 limit %2)")
                                         .arg(where)
                                         .arg(kManyMatches),
                                     binds)

@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -12,6 +13,40 @@ Database::Database(const QString& connection_name) : name_(connection_name) {}
 
 Database::~Database() { Close(); }
 
+// The prepared statements of RunKept, by their text.
+class KeptStatements {
+ public:
+  QHash<QString, std::shared_ptr<QSqlQuery>> by_sql;
+};
+
+KeptQuery Database::RunKept(const QString& sql, const Binds& binds) const {
+  if (!IsOpen()) throw DbError(QStringLiteral("database is not open"));
+  if (!kept_) kept_ = std::make_unique<KeptStatements>();
+  std::shared_ptr<QSqlQuery>& slot = kept_->by_sql[sql];
+  std::shared_ptr<QSqlQuery> q = slot;
+  // A kept statement still held by a reader is not touched: this run gets one of its own.
+  if (!q || q.use_count() > 2) {
+    q = std::make_shared<QSqlQuery>(Connection());
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+      throw DbError(QStringLiteral("%1 [%2]").arg(q->lastError().text(), sql));
+    }
+    if (!slot) slot = q;
+  }
+  for (const auto& [name, value] : binds) q->bindValue(name, value);
+  if (!q->exec()) {
+    const QString text = q->lastError().text();
+    q->finish();
+    throw DbError(QStringLiteral("%1 [%2]").arg(text, sql));
+  }
+  return KeptQuery(std::move(q));
+}
+
+QVariant Database::ScalarKept(const QString& sql, const Binds& binds) const {
+  KeptQuery q = RunKept(sql, binds);
+  return q->next() ? q->value(0) : QVariant();
+}
+
 QSqlDatabase Database::Connection() const { return QSqlDatabase::database(name_, false); }
 
 bool Database::IsOpen() const {
@@ -19,6 +54,7 @@ bool Database::IsOpen() const {
 }
 
 void Database::Close() {
+  kept_.reset();
   if (!QSqlDatabase::contains(name_)) return;
   {
     QSqlDatabase db = QSqlDatabase::database(name_, false);
@@ -40,11 +76,33 @@ static bool LooksReadOnly(const QSqlError& e) {
          t.contains(QLatin1String("unable to open")) || t.contains(QLatin1String("permission"));
 }
 
+// Files up to this size are read whole by PRAGMA quick_check on opening (a few tens of
+// milliseconds); a larger year would take seconds at every start.
+static constexpr qint64 kQuickCheckedBytes = 32 * 1024 * 1024;
+
+// True when the opened file passes the check of its size: quick_check for a small file; for a
+// large one, the size its header declares must be on the disk (a truncated copy is refused).
+// Without a log beside it the file holds every page; with one, the log holds the newest.
+static bool LooksWhole(QSqlQuery& q, const QString& file_path, bool had_log) {
+  const qint64 size = QFileInfo(file_path).size();
+  if (size <= kQuickCheckedBytes) {
+    return q.exec(QStringLiteral("PRAGMA quick_check(1)")) && q.next() && q.value(0).toString() == QLatin1String("ok");
+  }
+  if (!q.exec(QStringLiteral("PRAGMA page_size")) || !q.next()) return false;
+  const qint64 page_size = q.value(0).toLongLong();
+  if (!q.exec(QStringLiteral("PRAGMA page_count")) || !q.next()) return false;
+  const qint64 pages = q.value(0).toLongLong();
+  q.finish();
+  return page_size > 0 && pages > 0 && (had_log || pages * page_size <= size);
+}
+
 OpenResult Database::Open(const QString& file_path, QString* detail) {
   Close();
   const QFileInfo info(file_path);
   if (!info.exists() || !info.isFile()) return OpenResult::kMissing;
 
+  // Whether a write-ahead log was left beside the file (by a crash): it is applied on opening.
+  const bool had_log = QFileInfo(file_path + QStringLiteral("-wal")).size() > 0;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db.setDatabaseName(file_path);
@@ -98,8 +156,7 @@ OpenResult Database::Open(const QString& file_path, QString* detail) {
     return LooksReadOnly(err) ? OpenResult::kUnwritable : OpenResult::kDamaged;
   }
   // A truncated file can pass the table list; an integrity check catches most of it.
-  if (!q.exec(QStringLiteral("PRAGMA quick_check(1)")) || !q.next() ||
-      q.value(0).toString() != QLatin1String("ok")) {
+  if (!LooksWhole(q, file_path, had_log)) {
     if (detail) *detail = q.lastError().text();
     q = QSqlQuery();
     Close();

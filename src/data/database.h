@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -31,6 +32,25 @@ enum class OpenResult {
 };
 
 using Binds = std::vector<std::pair<QString, QVariant>>;
+
+class KeptStatements;
+
+// A statement kept prepared on its connection (Database::RunKept), executed and positioned before
+// its first row. Read it while it lives; its end resets the statement for the next run.
+class KeptQuery {
+ public:
+  explicit KeptQuery(std::shared_ptr<QSqlQuery> q) : q_(std::move(q)) {}
+  ~KeptQuery() {
+    if (q_) q_->finish();
+  }
+  KeptQuery(const KeptQuery&) = delete;
+  KeptQuery& operator=(const KeptQuery&) = delete;
+  QSqlQuery* operator->() const { return q_.get(); }
+  QSqlQuery& operator*() const { return *q_; }
+
+ private:
+  std::shared_ptr<QSqlQuery> q_;
+};
 
 class Database {
  public:
@@ -63,10 +83,18 @@ class Database {
   void Rollback();
   int TransactionDepth() const { return depth_; }
 
+  // Runs a statement of a hot path, prepared once on this connection and kept until the
+  // connection is closed or replaced. Throws DbError like Run. While the same text is still being
+  // read elsewhere, a statement of its own is prepared instead.
+  KeptQuery RunKept(const QString& sql, const Binds& binds = {}) const;
+  // RunKept's first column of the first row (invalid QVariant if none).
+  QVariant ScalarKept(const QString& sql, const Binds& binds = {}) const;
+
  private:
   QString name_;
   QString path_;
   int depth_ = 0;
+  mutable std::unique_ptr<KeptStatements> kept_;
 };
 
 // Commits on Commit(); rolls back in the destructor when Commit() was not reached.

@@ -182,6 +182,17 @@ static void CreateCallerNumberIndexes(Database& db) {
   }
 }
 
+// The call archive's grid reads a page at a time through these indexes (migration 11): the whole
+// archive in its order, the telephone number and the letter-folded names for the searches.
+static void CreateArchivePageIndexes(Database& db) {
+  const QString folded_name = FoldedColumnSql(QStringLiteral("NameT")) + QStringLiteral(" COLLATE NOCASE");
+  const QString folded_family = FoldedColumnSql(QStringLiteral("FamilyT")) + QStringLiteral(" COLLATE NOCASE");
+  db.Run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_archive_date_r ON Arshive(DateT, R)"));
+  db.Run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_archive_tel_nc ON Arshive(TelT COLLATE NOCASE)"));
+  db.Run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_archive_name_nc ON Arshive(%1)").arg(folded_name));
+  db.Run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_archive_family_nc ON Arshive(%1)").arg(folded_family));
+}
+
 void CreateTables(Database& db) {
   for (const char* sql : kCreate) db.Run(QString::fromUtf8(sql));
   for (const char* sql : kIndexes) db.Run(QString::fromUtf8(sql));
@@ -191,6 +202,7 @@ void CreateTables(Database& db) {
   CreateReportIndexes(db);
   db.Run(QString::fromUtf8(kDrawTicketIndex));
   CreateCallerNumberIndexes(db);
+  CreateArchivePageIndexes(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
 }
 
@@ -235,6 +247,7 @@ void UpgradeSchema(Database& db) {
   if (version < 5) CreateReportIndexes(db);
   if (version < 6) db.Run(QString::fromUtf8(kDrawTicketIndex));
   if (version < 10) CreateCallerNumberIndexes(db);
+  if (version < 11) CreateArchivePageIndexes(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
   t.Commit();
 }

@@ -13,12 +13,6 @@ namespace {
 const QString kAllDrivers = QStringLiteral("Select * From R_AS ORDER BY r");
 const QString kDriversWithStatus = QStringLiteral("Select * From R_AS Where Vazeat=:P1 ORDER BY r");
 
-int CountRows(QSqlQuery q) {
-  int n = 0;
-  while (q.next()) ++n;
-  return n;
-}
-
 // A balance text that reads as a number; anything unreadable counts as 0.
 double BalanceValue(const QVariant& v) {
   bool ok = false;
@@ -67,8 +61,9 @@ std::optional<DriverRow> FindDriverByCode(const Database& db, const QString& cod
 }
 
 int CountDriversWithStatus(const Database& db, const QString& status) {
-  if (status.isEmpty()) return CountRows(db.Run(kAllDrivers));
-  return CountRows(db.Run(kDriversWithStatus, {{":P1", status}}));
+  // The rows the list would show, counted by SQLite on statements kept prepared.
+  if (status.isEmpty()) return db.ScalarKept(QStringLiteral("Select count(*) From R_AS")).toInt();
+  return db.ScalarKept(QStringLiteral("Select count(*) From R_AS Where Vazeat=:P1"), {{":P1", status}}).toInt();
 }
 
 DriverCounts CountDrivers(const Database& db) {

@@ -26,15 +26,15 @@ struct ServiceState {
 };
 
 ServiceState ReadServiceState(const Database& db, qint64 rr) {
-  QSqlQuery q = db.Run(QStringLiteral("Select TimeI, Tas, Code_R From KarRozA where RR=:P1"), {{QStringLiteral(":P1"), rr}});
+  KeptQuery q =
+      db.RunKept(QStringLiteral("Select TimeI, Tas, Code_R From KarRozA where RR=:P1"), {{QStringLiteral(":P1"), rr}});
   ServiceState s;
-  if (q.next()) {
+  if (q->next()) {
     s.found = true;
-    s.time_i = q.value(0).toString().trimmed();
-    s.tas = q.value(1).toInt();
-    s.driver_code = q.value(2).toString().trimmed();
+    s.time_i = q->value(0).toString().trimmed();
+    s.tas = q->value(1).toInt();
+    s.driver_code = q->value(2).toString().trimmed();
   }
-  q.finish();
   return s;
 }
 
@@ -75,7 +75,7 @@ EndGridQuery DailyServicesByDriverQuery(const QString& work_date, const QString&
 
 int NextServiceNumber(const Database& db, const QString& work_date) {
   const QVariant highest =
-      db.Scalar(QStringLiteral("Select max(R) From KarRozA where Tarekh=:P1"), {{QStringLiteral(":P1"), work_date}});
+      db.ScalarKept(QStringLiteral("Select max(R) From KarRozA where Tarekh=:P1"), {{QStringLiteral(":P1"), work_date}});
   bool ok = false;
   const int r = highest.toInt(&ok);
   return ok && !highest.isNull() ? r + 1 : 1;

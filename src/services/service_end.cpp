@@ -128,8 +128,9 @@ EndResult EndService(Database& db, const EndInput& in, const EndLinks& links, co
     const QString started = service_open ? Trimmed(open, "DTO") + QLatin1Char(' ') + Trimmed(open, "TMO") : QString();
     open.finish();
     const bool driver_on_service =
-        db.Exists(QStringLiteral("Select Code From R_AS where Code=:P1 and Vazeat=:P2"),
-                  {{QStringLiteral(":P1"), code}, {QStringLiteral(":P2"), words::ending::kOnServiceWord}});
+        db.ScalarKept(QStringLiteral("Select 1 From R_AS where Code=:P1 and Vazeat=:P2"),
+                      {{QStringLiteral(":P1"), code}, {QStringLiteral(":P2"), words::ending::kOnServiceWord}})
+            .isValid();
     if (!service_open || !driver_on_service) {
       result.status = EndStatus::kNotOnService;
       return result;
@@ -137,7 +138,7 @@ EndResult EndService(Database& db, const EndInput& in, const EndLinks& links, co
 
     if (links.requeue_after_service) links.requeue_after_service(db, code, *kind);
     if (links.mark_queue_rows) links.mark_queue_rows(db, code, words::ending::kQueueBackWord);
-    db.Run(QStringLiteral("Update R_As Set Temp=0 , Vazeat=:P1 where Code=:P2"),
+    db.RunKept(QStringLiteral("Update R_As Set Temp=0 , Vazeat=:P1 where Code=:P2"),
            {{QStringLiteral(":P1"), words::ending::kReadyWord}, {QStringLiteral(":P2"), code}});
 
     const QString now_text = GregorianDateText(now.date()) + QLatin1Char(' ') + ShortTimeText(now.time());

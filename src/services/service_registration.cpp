@@ -85,11 +85,13 @@ QueueKind DriverQueueKind(const Database& db, const QString& destination_price, 
 bool DriverCanBeDispatched(const Database& db, const QString& driver_code) {
   const Binds binds = {{QStringLiteral(":P1"), driver_code.trimmed()}, {QStringLiteral(":P2"), reg_words::kQueueIn}};
   const bool waiting =
-      db.Exists(QStringLiteral("Select 1 From InputC where Code=:P1 and Vazeat=:P2"), binds) ||
-      db.Exists(QStringLiteral("Select 1 From OutPutC where Code=:P1 and Vazeat=:P2"), binds);
+      db.ScalarKept(QStringLiteral("Select 1 From InputC where Code=:P1 and Vazeat=:P2"), binds).isValid() ||
+      db.ScalarKept(QStringLiteral("Select 1 From OutPutC where Code=:P1 and Vazeat=:P2"), binds).isValid();
   if (!waiting) return false;
-  return !db.Exists(QStringLiteral("Select 1 From R_AS where Code=:P1 and Vazeat=:P2"),
-                    {{QStringLiteral(":P1"), driver_code.trimmed()}, {QStringLiteral(":P2"), reg_words::kDriverOnService}});
+  return !db.ScalarKept(QStringLiteral("Select 1 From R_AS where Code=:P1 and Vazeat=:P2"),
+                        {{QStringLiteral(":P1"), driver_code.trimmed()},
+                         {QStringLiteral(":P2"), reg_words::kDriverOnService}})
+              .isValid();
 }
 
 SaveResult RegisterService(Database& db, const ServiceInput& input, const ServiceLinks& links, const QDateTime& now,

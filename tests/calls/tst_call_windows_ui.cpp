@@ -4,9 +4,11 @@
 #include <QPlainTextEdit>
 #include <future>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QtTest>
 
+#include "calls/call_archive_pages.h"
 #include "calls/call_intake_window.h"
 #include "calls/call_list_window.h"
 #include "calls/caller_id_sources.h"
@@ -435,6 +437,88 @@ class CallWindowsTest : public QObject {
     QTest::keyClick(Grid(&list), Qt::Key_Return);
     QVERIFY(app.prompter.questions.isEmpty());
     QVERIFY(fake.quick.empty());
+  }
+
+  void newCallsGoOnTopWithoutReadingTheDayAgain() {
+    App app;
+    app.AddCustomer(1, QString::fromUtf8("علي"), QStringLiteral("11111111"));
+    app.Ring(QStringLiteral("02111111111"), 1);
+    app.Ring(QStringLiteral("09120000000"), 2);
+    app.Ring(QStringLiteral("02111111111"), 3);
+    CallListWindow list(app.ctx, nullptr);
+    list.show();
+    QTableView* grid = Grid(&list);
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    const CallRow chosen = *list.SelectedCall();
+    int resets = 0;
+    QList<int> inserted;
+    connect(grid->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    connect(grid->model(), &QAbstractItemModel::rowsInserted,
+            [&](const QModelIndex&, int first, int) { inserted << first; });
+
+    auto device = std::make_unique<QueuedCallerIdDevice>();
+    QueuedCallerIdDevice* queue = device.get();
+    CallIntake intake(app.ctx);
+    intake.SetDevice(std::move(device));
+    intake.SetRinger(std::make_unique<SilentRinger>());
+    // What a reload would show, column by column.
+    auto same_as_a_reload = [&] {
+      QSqlQuery q = app.db.Run(TodayCallsSql(), {{QStringLiteral(":P1"), app.state.work_date}});
+      int row = 0;
+      for (; q.next(); ++row) {
+        for (int c = 0; c < 9; ++c) {
+          if (grid->model()->index(row, c).data().toString() != q.value(c).toString()) return false;
+        }
+      }
+      return row == grid->model()->rowCount();
+    };
+    for (const char* number : {"02111111111", "+989350000000"}) {
+      queue->PushCall(1, 2, QString::fromLatin1(number));
+      intake.Poll(nullptr);
+    }
+    QCOMPARE(resets, 0);
+    QCOMPARE(inserted, QList<int>({0, 0}));
+    QVERIFY(same_as_a_reload());
+    QCOMPARE(list.SelectedCall()->r, chosen.r);
+    QCOMPARE(list.SelectedCall()->line, chosen.line);
+
+    // Past midnight the list shows the new day: the first call of the day replaces it.
+    app.state.work_date = QStringLiteral("1405/09/23");
+    queue->PushCall(1, 1, QStringLiteral("02111111111"));
+    intake.Poll(nullptr);
+    QCOMPARE(resets, 1);
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QVERIFY(same_as_a_reload());
+    QCOMPARE(list.SelectedCall()->r, 1);
+  }
+
+  void archiveGridReadsAsItScrolls() {
+    App app;
+    constexpr int kCalls = 1000;
+    app.db.Run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                              "INSERT INTO Arshive (R, Line, DateT, TimeT, TelT, NameT, FamilyT) "
+                              "SELECT i, 1, printf('1405/%02d/01', 12 - i % 12), '10:00:00', "
+                              "CASE WHEN i % 10 = 0 THEN '0912' || i ELSE '021' || i END, 'n', 'f' FROM n")
+                   .arg(kCalls));
+    const QString last_tel =
+        app.db.Scalar(QStringLiteral("select TelT from Arshive order by DateT desc, R desc limit 1")).toString();
+    CallArchiveWindow archive(app.ctx, {});
+    archive.show();
+    QTableView* grid = Grid(&archive);
+    QCOMPARE(grid->model()->rowCount(), ArchivePages::kPageRows);  // one page held after opening
+    for (int i = 0; i < kCalls / ArchivePages::kPageRows + 2; ++i) QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(grid->model()->rowCount(), kCalls);
+    QCOMPARE(grid->currentIndex().row(), kCalls - 1);
+    QCOMPARE(Cell(grid, kCalls - 1, 3), last_tel);
+
+    // A search narrows the list and starts again from its first page.
+    auto* tel = archive.findChild<QLineEdit*>(QStringLiteral("MaskEdit2"));
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClicks(tel, QStringLiteral("0912"));
+    QCOMPARE(grid->model()->rowCount(), kCalls / 10);
+    for (int row = 0; row < grid->model()->rowCount(); ++row) QVERIFY(Cell(grid, row, 3).startsWith(QStringLiteral("0912")));
+    QTest::keyClicks(tel, QStringLiteral("10"));
+    QCOMPARE(grid->model()->rowCount(), 3);  // 091210, 0912100, 09121000
   }
 
   void archiveSearches() {

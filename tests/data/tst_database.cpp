@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "data/database.h"
@@ -59,6 +60,27 @@ class DatabaseTest : public QObject {
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), content);
+  }
+
+  void largeTruncatedFileIsRefused() {
+    // A year too large to read whole at every start is still refused when its end is missing.
+    const QString file = Path(QStringLiteral("large.sqlite"));
+    {
+      Database db(QStringLiteral("large_maker"));
+      QCOMPARE(db.Create(file), OpenResult::kOk);
+      db.Run(QStringLiteral("INSERT INTO Log (R, AddT) VALUES (1, randomblob(40 * 1024 * 1024))"));
+    }
+    QVERIFY(QFileInfo(file).size() > 40 * 1024 * 1024);
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
+    {
+      Database db(QStringLiteral("large_whole"));
+      QCOMPARE(db.Open(file), OpenResult::kOk);
+      QCOMPARE(db.Scalar(QStringLiteral("SELECT length(AddT) FROM Log")).toInt(), 40 * 1024 * 1024);
+    }
+    QVERIFY(QFile::resize(file, QFileInfo(file).size() - 8 * 4096));
+    Database db(QStringLiteral("large_cut"));
+    QCOMPARE(db.Open(file), OpenResult::kDamaged);
+    QVERIFY(!db.IsOpen());
   }
 
   void foreignDatabaseIsDamaged() {
@@ -133,6 +155,46 @@ class DatabaseTest : public QObject {
     while (list.next()) ++read;
     QCOMPARE(read, 600);
     QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 1);
+  }
+
+  void keptStatementsFollowTheirBindsAndTheirConnection() {
+    // A kept statement runs again with new values, a reader of it is not disturbed by a second
+    // run of the same text, a failure leaves it usable, and a new file is read through a new one.
+    const QString sql = QStringLiteral("SELECT R FROM Log WHERE DateT=:P1 ORDER BY R");
+    Database db(QStringLiteral("kept"));
+    QCOMPARE(db.Create(Path(QStringLiteral("kept1.sqlite"))), OpenResult::kOk);
+    for (int r = 1; r <= 3; ++r) {
+      db.RunKept(QStringLiteral("INSERT INTO Log (R, DateT) VALUES (:P1, :P2)"),
+                 {{QStringLiteral(":P1"), r}, {QStringLiteral(":P2"), r < 3 ? QStringLiteral("a") : QStringLiteral("b")}});
+    }
+    {
+      KeptQuery outer = db.RunKept(sql, {{QStringLiteral(":P1"), QStringLiteral("a")}});
+      QVERIFY(outer->next());
+      QCOMPARE(outer->value(0).toInt(), 1);
+      QCOMPARE(db.ScalarKept(sql, {{QStringLiteral(":P1"), QStringLiteral("b")}}).toInt(), 3);
+      QVERIFY(outer->next());
+      QCOMPARE(outer->value(0).toInt(), 2);
+      QVERIFY(!outer->next());
+    }
+    QCOMPARE(db.ScalarKept(sql, {{QStringLiteral(":P1"), QStringLiteral("b")}}).toInt(), 3);
+    QVERIFY(!db.ScalarKept(sql, {{QStringLiteral(":P1"), QStringLiteral("c")}}).isValid());
+    // Kept statements do not hold the file: a transaction commits and the count sees it.
+    {
+      Transaction t(db);
+      db.RunKept(QStringLiteral("INSERT INTO Log (R, DateT) VALUES (:P1, :P2)"),
+                 {{QStringLiteral(":P1"), 4}, {QStringLiteral(":P2"), QStringLiteral("a")}});
+      t.Commit();
+    }
+    QCOMPARE(db.ScalarKept(QStringLiteral("SELECT count(*) FROM Log WHERE DateT=:P1"), {{QStringLiteral(":P1"), QStringLiteral("a")}}).toInt(), 3);
+    QVERIFY_THROWS_EXCEPTION(DbError, db.RunKept(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)")));
+    QCOMPARE(db.ScalarKept(sql, {{QStringLiteral(":P1"), QStringLiteral("a")}}).toInt(), 1);
+
+    QCOMPARE(db.Create(Path(QStringLiteral("kept2.sqlite"))), OpenResult::kOk);
+    QVERIFY(!db.ScalarKept(sql, {{QStringLiteral(":P1"), QStringLiteral("a")}}).isValid());
+    db.Run(QStringLiteral("INSERT INTO Log (R, DateT) VALUES (9, 'a')"));
+    QCOMPARE(db.ScalarKept(sql, {{QStringLiteral(":P1"), QStringLiteral("a")}}).toInt(), 9);
+    db.Close();
+    QVERIFY_THROWS_EXCEPTION(DbError, db.ScalarKept(sql, {{QStringLiteral(":P1"), QStringLiteral("a")}}));
   }
 
   void upgradeAddsMissingColumnsOnly() {

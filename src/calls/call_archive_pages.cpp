@@ -1,0 +1,154 @@
+#include "calls/call_archive_pages.h"
+
+#include <QSqlQuery>
+
+#include "data/database.h"
+
+namespace cabdesk {
+namespace {
+
+const QString kSelect =
+    QStringLiteral("SELECT Line, DateT, TimeT, TelT, CodeT, NameT, FamilyT, R, rowid From Arshive");
+
+}  // namespace
+
+ArchivePages::ArchivePages(QObject* parent) : QAbstractTableModel(parent) {}
+
+QString ArchivePages::PageSql(bool from_key, bool by_offset) const {
+  QStringList where;
+  QString from;
+  QString order;
+  if (query_.order == ArchiveOrder::kDateAndNumber) {
+    from = QStringLiteral(" INDEXED BY ix_archive_date_r");
+    order = QStringLiteral(" ORDER BY DateT, R, rowid");
+    // The day's rows before the key are passed over inside the index; the next day starts at once.
+    if (from_key && !by_offset) {
+      where << QStringLiteral("DateT >= :K1 AND (DateT > :K1 OR R > :K2 OR (R = :K2 AND rowid > :K3))");
+    }
+  } else {
+    from = through_range_ ? QStringLiteral(" INDEXED BY ") + query_.range_index : QStringLiteral(" NOT INDEXED");
+    order = QStringLiteral(" ORDER BY rowid");
+    if (through_range_) where << query_.range;
+    if (!query_.condition.isEmpty()) where << query_.condition;
+    if (from_key) where << QStringLiteral("rowid > :K3");
+  }
+  QString sql = kSelect + from;
+  if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+  sql += order + QStringLiteral(" LIMIT %1").arg(kPageRows);
+  if (by_offset) sql += QStringLiteral(" OFFSET :K4");
+  return sql;
+}
+
+std::vector<ArchivePages::Row> ArchivePages::ReadPage() const {
+  const bool from_key = !rows_.empty();
+  // A row without a date or number has no place to continue from: the page is counted off.
+  const bool by_offset = from_key && query_.order == ArchiveOrder::kDateAndNumber &&
+                         (rows_.back().date.isNull() || rows_.back().r.isNull());
+  Binds binds = query_.binds;
+  if (through_range_) binds.insert(binds.end(), query_.range_binds.begin(), query_.range_binds.end());
+  if (from_key && !by_offset) {
+    const Row& last = rows_.back();
+    if (query_.order == ArchiveOrder::kDateAndNumber) {
+      binds.emplace_back(QStringLiteral(":K1"), last.date);
+      binds.emplace_back(QStringLiteral(":K2"), last.r);
+    }
+    binds.emplace_back(QStringLiteral(":K3"), last.rowid);
+  }
+  if (by_offset) binds.emplace_back(QStringLiteral(":K4"), qint64(rows_.size()));
+  std::vector<Row> page;
+  page.reserve(kPageRows);
+  KeptQuery q = db_->RunKept(PageSql(from_key, by_offset), binds);
+  while (q->next()) {
+    Row row;
+    row.line = q->value(0);
+    row.date = q->value(1).toString();
+    if (q->value(1).isNull()) row.date = QString();
+    row.time = q->value(2).toString();
+    row.tel = q->value(3).toString();
+    row.code = q->value(4).toString();
+    row.name = q->value(5).toString();
+    row.family = q->value(6).toString();
+    row.r = q->value(7);
+    row.rowid = q->value(8).toLongLong();
+    page.push_back(std::move(row));
+  }
+  return page;
+}
+
+void ArchivePages::Show(const Database& db, const ArchiveQuery& query) {
+  beginResetModel();
+  db_ = &db;
+  query_ = query;
+  rows_.clear();
+  at_end_ = true;
+  through_range_ = false;
+  try {
+    if (query_.order == ArchiveOrder::kStored && !query_.range.isEmpty()) {
+      // How many rows match, counted up to kFewRows through the range's index.
+      Binds binds = query_.binds;
+      binds.insert(binds.end(), query_.range_binds.begin(), query_.range_binds.end());
+      const QVariant held = db.ScalarKept(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM Arshive INDEXED BY %1 "
+                                                         "WHERE %2 AND %3 LIMIT %4)")
+                                              .arg(query_.range_index, query_.range, query_.condition)
+                                              .arg(kFewRows),
+                                          binds);
+      through_range_ = held.toInt() < kFewRows;
+    }
+    rows_ = ReadPage();
+    at_end_ = int(rows_.size()) < kPageRows;
+  } catch (...) {
+    rows_.clear();
+    at_end_ = true;
+    endResetModel();
+    throw;
+  }
+  endResetModel();
+}
+
+bool ArchivePages::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !at_end_; }
+
+void ArchivePages::fetchMore(const QModelIndex& parent) {
+  if (parent.isValid() || at_end_ || !db_) return;
+  std::vector<Row> page;
+  try {
+    page = ReadPage();
+  } catch (const DbError&) {
+    at_end_ = true;
+    return;
+  }
+  at_end_ = int(page.size()) < kPageRows;
+  if (page.empty()) return;
+  const int first = int(rows_.size());
+  beginInsertRows(QModelIndex(), first, first + int(page.size()) - 1);
+  for (Row& row : page) rows_.push_back(std::move(row));
+  endInsertRows();
+}
+
+int ArchivePages::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+int ArchivePages::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 7; }
+
+QVariant ArchivePages::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= int(rows_.size())) return {};
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+  const Row& row = rows_[size_t(index.row())];
+  switch (index.column()) {
+    case 0: return row.line;
+    case 1: return row.date;
+    case 2: return row.time;
+    case 3: return row.tel;
+    case 4: return row.code;
+    case 5: return row.name;
+    case 6: return row.family;
+  }
+  return {};
+}
+
+QVariant ArchivePages::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < titles_.size()) {
+    return titles_.at(section);
+  }
+  return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+}  // namespace cabdesk

@@ -1,0 +1,58 @@
+// The archive grid's rows, read a page at a time as the grid scrolls (canFetchMore/fetchMore):
+// opening or searching reads one page, whatever the archive's size, and only the pages scrolled
+// to are held. Each page continues from the last row read (its key in the list's order), through
+// an index, so a page costs the same at the start and at the end of a year.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <vector>
+
+#include "calls/call_archive.h"
+
+namespace cabdesk {
+
+class ArchivePages : public QAbstractTableModel {
+ public:
+  // Rows read at a time.
+  static constexpr int kPageRows = 200;
+  // A search whose range holds fewer rows than this reads them through the range's index and
+  // sorts them into the written order; from this many on the rows are walked in the written
+  // order and tested, which finds a page's worth early.
+  static constexpr int kFewRows = 4000;
+
+  explicit ArchivePages(QObject* parent = nullptr);
+
+  // Titles of the seven columns: Line, DateT, TimeT, TelT, CodeT, NameT, FamilyT.
+  void SetTitles(const QStringList& titles) { titles_ = titles; }
+  // Lists the query's calls: the first page is read now. Throws DbError (the list is then empty).
+  void Show(const Database& db, const ArchiveQuery& query);
+  const ArchiveQuery& Shown() const { return query_; }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  // Reads the next page; a database error ends the list where it is.
+  void fetchMore(const QModelIndex& parent) override;
+
+ private:
+  struct Row {
+    QVariant line;
+    QString date, time, tel, code, name, family;
+    QVariant r;
+    qint64 rowid = 0;
+  };
+  std::vector<Row> ReadPage() const;
+  QString PageSql(bool from_key, bool by_offset) const;
+
+  const Database* db_ = nullptr;
+  ArchiveQuery query_;
+  bool through_range_ = false;
+  bool at_end_ = true;
+  std::vector<Row> rows_;
+  QStringList titles_;
+};
+
+}  // namespace cabdesk

@@ -1,0 +1,94 @@
+#include "calls/call_list_model.h"
+
+#include <QSqlQuery>
+
+#include "data/database.h"
+
+namespace cabdesk {
+
+CallRow CallRowOf(const LoggedCall& call) {
+  CallRow row;
+  row.r = call.r;
+  row.line = call.line;
+  row.code = call.caller.code;
+  row.date = call.date;
+  row.time = call.time;
+  row.tel = call.caller.logged_number;
+  row.name = call.caller.name;
+  row.family = call.caller.family;
+  row.address = call.caller.address;
+  return row;
+}
+
+CallListModel::CallListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void CallListModel::Load(const Database& db, const QString& work_date) {
+  beginResetModel();
+  rows_.clear();
+  date_ = work_date;
+  loaded_ = false;
+  try {
+    KeptQuery q = db.RunKept(TodayCallsSql(), {{QStringLiteral(":P1"), work_date}});
+    while (q->next()) {
+      CallRow c;
+      c.line = q->value(0).toInt();
+      c.date = q->value(1).toString();
+      c.time = q->value(2).toString();
+      c.tel = q->value(3).toString();
+      c.name = q->value(4).toString();
+      c.family = q->value(5).toString();
+      c.r = q->value(6).toInt();
+      c.code = q->value(7).toString();
+      c.address = q->value(8).toString();
+      rows_.push_back(std::move(c));
+    }
+    loaded_ = true;
+  } catch (...) {
+    rows_.clear();
+    endResetModel();
+    throw;
+  }
+  endResetModel();
+}
+
+bool CallListModel::Add(const CallRow& call) {
+  if (!loaded_ || call.date != date_) return false;
+  // Newest first: before the first call with a lower number.
+  size_t at = 0;
+  while (at < rows_.size() && rows_[at].r >= call.r) ++at;
+  beginInsertRows(QModelIndex(), int(at), int(at));
+  rows_.insert(rows_.begin() + qsizetype(at), call);
+  endInsertRows();
+  return true;
+}
+
+int CallListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+int CallListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
+
+QVariant CallListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= int(rows_.size())) return {};
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+  const CallRow& c = rows_[size_t(index.row())];
+  switch (index.column()) {
+    case 0: return c.line;
+    case 1: return c.date;
+    case 2: return c.time;
+    case 3: return c.tel;
+    case 4: return c.name;
+    case 5: return c.family;
+    case 6: return c.r;
+    case 7: return c.code;
+    case 8: return c.address;
+  }
+  return {};
+}
+
+QVariant CallListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < titles_.size()) {
+    return titles_.at(section);
+  }
+  return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+}  // namespace cabdesk

@@ -1,0 +1,48 @@
+// Today's calls as the call list shows them: read once when the list is (re)loaded, and every
+// call logged while it is open put in its place on top, without reading the day again.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <vector>
+
+#include "calls/call_list.h"
+#include "calls/call_log.h"
+
+namespace cabdesk {
+
+// The row a logged call adds to the list (Log's fields as written).
+CallRow CallRowOf(const LoggedCall& call);
+
+class CallListModel : public QAbstractTableModel {
+ public:
+  // The columns, in TodayCallsSql's order: Line, DateT, TimeT, TelT, NameT, FamilyT (shown), then
+  // R, CodeT, AddT.
+  static constexpr int kColumns = 9;
+  static constexpr int kShownColumns = 6;
+
+  explicit CallListModel(QObject* parent = nullptr);
+
+  // Titles of the shown columns.
+  void SetTitles(const QStringList& titles) { titles_ = titles; }
+  // Reads the calls of the working date, newest first. Throws DbError (the list is then empty).
+  void Load(const Database& db, const QString& work_date);
+  // Puts a call of the loaded date in its place (newest first). False, and nothing changed, for a
+  // call of another date or before the first Load.
+  bool Add(const CallRow& call);
+  const CallRow& At(int row) const { return rows_.at(size_t(row)); }
+  const QString& LoadedDate() const { return date_; }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+ private:
+  std::vector<CallRow> rows_;
+  QStringList titles_;
+  QString date_;
+  bool loaded_ = false;
+};
+
+}  // namespace cabdesk

@@ -1,0 +1,162 @@
+// The call archive's grid model: pages read as the grid asks, the same rows in the same order as
+// the whole statement, through either plan of a search, and rows without a date or number.
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "calls/call_archive.h"
+#include "calls/call_archive_pages.h"
+#include "data/database.h"
+#include "data/schema.h"
+
+using namespace cabdesk;
+
+namespace {
+
+constexpr int kCalls = 9000;
+
+// kCalls archived calls: dates written out of their order, call numbers repeated within a day,
+// a few rows without a number or a date, names in both yeh forms, two kinds of numbers.
+void FillArchive(Database& db) {
+  db.Run(QString::fromUtf8(
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+             "INSERT INTO Arshive (R, Line, CodeT, DateT, TimeT, TelT, NameT, FamilyT, AddT) "
+             "SELECT CASE WHEN i % 7 = 0 THEN NULL ELSE i % 50 END, 1 + i % 2, i, "
+             "CASE WHEN i % 1500 = 0 THEN NULL ELSE printf('1405/%02d/%02d', 1 + i % 3, 1 + (i * 7) % 28) END, "
+             "printf('%02d:%02d:00', i % 24, i % 60), "
+             "CASE WHEN i % 2 = 0 THEN printf('0912%07d', i) ELSE printf('021%08d', i) END, "
+             "CASE i % 3 WHEN 0 THEN 'علي' WHEN 1 THEN 'علی' ELSE 'رضا' END, "
+             "'كريمي ' || (i % 100), '' FROM n")
+             .arg(kCalls));
+}
+
+using Rows = QList<QStringList>;
+
+Rows ReadAll(const Database& db, const QString& sql, const Binds& binds) {
+  Rows rows;
+  QSqlQuery q = db.Run(sql, binds);
+  while (q.next()) {
+    QStringList row;
+    for (int c = 0; c < 7; ++c) row << q.value(c).toString();
+    rows << row;
+  }
+  return rows;
+}
+
+Rows Held(const ArchivePages& pages) {
+  Rows rows;
+  for (int r = 0; r < pages.rowCount(); ++r) {
+    QStringList row;
+    for (int c = 0; c < 7; ++c) row << pages.index(r, c).data().toString();
+    rows << row;
+  }
+  return rows;
+}
+
+}  // namespace
+
+class ArchivePagesTest : public QObject {
+  Q_OBJECT
+ private:
+  QTemporaryDir dir_;
+  Database db_{QStringLiteral("archive_pages")};
+
+ private Q_SLOTS:
+  void initTestCase() {
+    QCOMPARE(db_.Create(dir_.filePath(QStringLiteral("1405.sqlite"))), OpenResult::kOk);
+    FillArchive(db_);
+  }
+
+  void scrollingReadsTheWholeListInOrder_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("at_least");  // a floor on the matches, so both plans are exercised
+    QTest::addColumn<int>("below");     // and a ceiling
+    QTest::newRow("every call, by date and number") << "all" << "" << "" << kCalls << kCalls + 1;
+    QTest::newRow("number prefix, many matches") << "tel" << "0912" << "" << ArchivePages::kFewRows << kCalls;
+    QTest::newRow("number prefix, few matches") << "tel" << "0912000012" << "" << 2 << 50;
+    QTest::newRow("empty number: every call, as written") << "tel" << "" << "" << kCalls << kCalls + 1;
+    QTest::newRow("number nobody called from") << "tel" << "7" << "" << 0 << 1;
+    QTest::newRow("name typed with the Persian yeh, many") << "name" << QString::fromUtf8("علی") << ""
+                                                          << ArchivePages::kFewRows << kCalls;
+    QTest::newRow("name, fewer than the walk's floor") << "name" << QString::fromUtf8(" رضا ") << "" << 2000
+                                                       << ArchivePages::kFewRows;
+    QTest::newRow("name and family, Persian kaf") << "both" << QString::fromUtf8("علي")
+                                                  << QString::fromUtf8("کریمی 7") << 20 << 1000;
+    QTest::newRow("family only") << "both" << "" << QString::fromUtf8("كريمي 1") << 500 << ArchivePages::kFewRows;
+    QTest::newRow("a date") << "date" << "1405/02/15" << "" << 50 << 1000;
+  }
+  void scrollingReadsTheWholeListInOrder() {
+    QFETCH(QString, kind);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, at_least);
+    QFETCH(int, below);
+    const ArchiveQuery query = kind == "all"    ? AllArchivedCalls()
+                               : kind == "tel"  ? ArchiveByTel(first)
+                               : kind == "name" ? ArchiveByName(first)
+                               : kind == "both" ? ArchiveByNameAndFamily(first, second)
+                                                : *ArchiveByDate(first);
+    // The whole statement, rows of equal date and number in the order they were written.
+    const QString whole = query.order == ArchiveOrder::kDateAndNumber ? query.sql + QStringLiteral(",rowid") : query.sql;
+    const Rows expected = ReadAll(db_, whole, query.binds);
+    QVERIFY(expected.size() >= at_least);
+    QVERIFY(expected.size() < below);
+
+    ArchivePages pages;
+    pages.Show(db_, query);
+    // One page held after opening, however long the list.
+    QCOMPARE(pages.rowCount(), std::min<int>(expected.size(), ArchivePages::kPageRows));
+    int fetches = 0;
+    while (pages.canFetchMore(QModelIndex())) {
+      const int before = pages.rowCount();
+      pages.fetchMore(QModelIndex());
+      QVERIFY(pages.rowCount() - before <= ArchivePages::kPageRows);
+      QVERIFY(++fetches <= kCalls / ArchivePages::kPageRows + 1);
+    }
+    QCOMPARE(Held(pages), expected);
+  }
+
+  void pagesFollowTheCallsLoggedMeanwhile() {
+    // A call archived after the list opened is read with the page it falls in.
+    ArchivePages pages;
+    pages.Show(db_, ArchiveByTel(QStringLiteral("0935")));
+    QCOMPARE(pages.rowCount(), 0);
+    QVERIFY(!pages.canFetchMore(QModelIndex()));
+    db_.Run(QStringLiteral("INSERT INTO Arshive (R, Line, DateT, TelT, NameT) VALUES (1, 1, '1405/12/29', "
+                           "'09350000000', 'x')"));
+    pages.Show(db_, ArchiveByTel(QStringLiteral("0935")));
+    QCOMPARE(pages.rowCount(), 1);
+    QCOMPARE(pages.index(0, 3).data().toString(), QStringLiteral("09350000000"));
+    db_.Run(QStringLiteral("DELETE FROM Arshive WHERE TelT='09350000000'"));
+  }
+
+  void anOlderFileGetsThePageIndexes() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("1404.sqlite"));
+    {
+      Database old(QStringLiteral("archive_old"));
+      QCOMPARE(old.Create(file), OpenResult::kOk);
+      for (const char* index : {"ix_archive_date_r", "ix_archive_tel_nc", "ix_archive_name_nc", "ix_archive_family_nc"}) {
+        old.Run(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
+      }
+      old.Run(QStringLiteral("PRAGMA user_version=10"));
+      FillArchive(old);
+    }
+    Database db(QStringLiteral("archive_upgraded"));
+    QCOMPARE(db.Open(file), OpenResult::kOk);
+    schema::UpgradeSchema(db);
+    QCOMPARE(db.Scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::kSchemaVersion);
+    for (const ArchiveQuery& q : {AllArchivedCalls(), ArchiveByTel(QStringLiteral("0912000012")),
+                                  ArchiveByName(QString::fromUtf8("رضا")),
+                                  ArchiveByNameAndFamily(QString(), QString::fromUtf8("كريمي 1"))}) {
+      ArchivePages pages;
+      pages.Show(db, q);
+      QVERIFY(pages.rowCount() > 0);
+    }
+  }
+};
+
+QTEST_GUILESS_MAIN(ArchivePagesTest)
+#include "tst_call_archive_pages.moc"
