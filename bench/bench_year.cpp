@@ -145,9 +145,9 @@ const Target kInteractive{20, 2, "p95 < 20 ms, <= 2x raw"};
 // The program's operation op(i) for i in [0, runs): one untimed warm-up, a pass that captures
 // the statements each run starts (untimed), the timed pass, then the captured statements of
 // each run prepared ahead and stepped on the C API, timed. `same_each_run`: op does the same
-// work every time, so one capture serves every raw run.
+// work every time, so one capture serves every raw run. `note` is read after the runs.
 void Measure(const std::string& what, sqlite3* h, int runs, const std::function<void(int)>& op, const Target& target,
-             bool same_each_run = false, const std::string& note = {}) {
+             bool same_each_run = false, const std::function<std::string()>& note = {}) {
   op(0);
   std::vector<std::vector<RanStatement>> ran;
   for (int i = 0; i < (same_each_run ? 1 : runs); ++i) {
@@ -183,7 +183,7 @@ void Measure(const std::string& what, sqlite3* h, int runs, const std::function<
   row.target = target.text;
   row.met = (target.p95_ms <= 0 || row.ours.p95 < target.p95_ms) &&
             (target.ratio <= 0 || row.ours.p50 <= target.ratio * row.raw->p50);
-  row.note = note;
+  if (note) row.note = note();
   Add(row);
 }
 
@@ -199,11 +199,12 @@ bool LoadModel(const Database& db, QSqlQueryModel& model, const QString& sql, co
   return true;
 }
 
-long RssKb() {
+// A line of /proc/self/status in kB: "VmRSS:" resident now, "VmHWM:" the peak so far.
+long MemoryKb(const char* field = "VmRSS:") {
   QFile f(QStringLiteral("/proc/self/status"));
   if (!f.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : f.readAll().split('\n')) {
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
   }
   return 0;
 }
@@ -648,6 +649,7 @@ int main(int argc, char** argv) {
   OpenDatabaseTables(db);
   sqlite3* h = HandleOf(db.Connection());
   if (!h) return 2;
+  for (const QString& problem : YearProblems(db)) Fail(QStringLiteral("the year: %1").arg(problem));
 
   ProgramState state;
   QuietPrompter prompter;
@@ -777,8 +779,8 @@ int main(int argc, char** argv) {
       const BuildResult b = BuildDrawTickets(db, DrawKind::kCustomers, kYear, month);
       if (b.status != BuildStatus::kBuilt || b.tickets.count <= 0) Fail(QStringLiteral("no draw tickets"));
       tickets = b.tickets.count;
-    }, Target{3000, 2, "p95 < 3 s, <= 2x raw"}, true);
-    g_rows.back().note = QStringLiteral("(%1 tickets)").arg(tickets).toStdString();
+    }, Target{3000, 2, "p95 < 3 s, <= 2x raw"}, true,
+    [&] { return QStringLiteral("(%1 tickets)").arg(tickets).toStdString(); });
     ClearDrawTickets(db);
   }
 
@@ -793,24 +795,28 @@ int main(int argc, char** argv) {
       if (!r.ok || r.rows <= 0) Fail(QStringLiteral("PDF: %1").arg(r.error));
       rows = r.rows;
       pages = r.pages;
-    }, Target{5000, 0, "< 5 s"}, true);
-    g_rows.back().note = QStringLiteral("(%1 rows, %2 pages; raw: the statement only)").arg(rows).arg(pages).toStdString();
+    }, Target{5000, 0, "< 5 s"}, true, [&] {
+      return QStringLiteral("(%1 rows, %2 pages; raw: the statement only)").arg(rows).arg(pages).toStdString();
+    });
   }
 
   // ---- call archive ----
   if (Wanted(o, "archive")) {
-    const long rss_before = RssKb();
+    const long rss_before = MemoryKb(), peak_before = MemoryKb("VmHWM:");
     Measure("call archive: window opened, first rows painted", h, runs(20, 4), [&](int) {
       CallArchiveWindow archive(ctx, {});
       archive.show();
       QApplication::processEvents();
       QTableView* grid = archive.findChild<QTableView*>(QStringLiteral("DBGrid1"));
       if (!grid || grid->model()->rowCount() == 0) Fail(QStringLiteral("the archive shows no call"));
-    }, Target{50, 2, "p95 < 50 ms, <= 2x raw"}, true);
-    g_rows.back().note = QStringLiteral("(resident memory %1 MB -> %2 MB)")
-                             .arg(double(rss_before) / 1024, 0, 'f', 0)
-                             .arg(double(RssKb()) / 1024, 0, 'f', 0)
-                             .toStdString();
+    }, Target{50, 2, "p95 < 50 ms, <= 2x raw"}, true, [&] {
+      return QStringLiteral("(resident memory %1 MB before, %2 MB after; peak %3 MB before, %4 MB after)")
+          .arg(double(rss_before) / 1024, 0, 'f', 0)
+          .arg(double(MemoryKb()) / 1024, 0, 'f', 0)
+          .arg(double(peak_before) / 1024, 0, 'f', 0)
+          .arg(double(MemoryKb("VmHWM:")) / 1024, 0, 'f', 0)
+          .toStdString();
+    });
     CallArchiveWindow archive(ctx, {});
     archive.show();
     QApplication::processEvents();
@@ -841,6 +847,22 @@ int main(int argc, char** argv) {
 
   if (Wanted(o, "backup")) MeasureBackup(work, scratch, runs(3, 1));
   if (Wanted(o, "startup")) {
+    // The part of start-up spent opening and checking the year file, in this process.
+    std::vector<double> opens;
+    for (int i = 0; i <= runs(5, 2); ++i) {
+      Database again(QStringLiteral("bench_year_open"));
+      QElapsedTimer t;
+      t.start();
+      const OpenResult opened = again.Open(work);
+      if (i > 0) opens.push_back(MsSince(t));
+      if (opened != OpenResult::kOk) Fail(QStringLiteral("the year file does not open again"));
+      again.Close();
+    }
+    Row row;
+    row.what = "start-up's opening of the file (Database::Open)";
+    row.ours = Summarize(opens);
+    row.note = "(part of start-up, in this process)";
+    Add(row);
     MeasureStartup(QCoreApplication::applicationDirPath() + QStringLiteral("/cabdesk"), work, scratch, runs(5, 2));
   }
   if (Wanted(o, "idle")) MeasureIdle(QCoreApplication::applicationFilePath(), work, scratch, o.quick ? 3 : 10);

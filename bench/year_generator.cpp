@@ -3,11 +3,13 @@
 #include <sqlite3.h>
 
 #include <QCalendar>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTime>
 #include <cstdint>
 #include <random>
@@ -602,6 +604,61 @@ void RemoveFileAndSidecars(const QString& f) {
 
 }  // namespace
 
+QStringList YearProblems(const Database& db) {
+  const Binds words = {{QStringLiteral(":P1"), qw::kDriverReady},   {QStringLiteral(":P2"), qw::kDriverOnService},
+                       {QStringLiteral(":P3"), qw::kDriverAbsent},  {QStringLiteral(":P4"), drivers::words::kStatusLeave},
+                       {QStringLiteral(":P5"), qw::kRowWaiting},    {QStringLiteral(":P6"), qw::kRowOut},
+                       {QStringLiteral(":P7"), qw::kRowLeave}};
+  // A driver's day-queue rows, and whether every one of them carries the word `w`.
+  const QString rows = QStringLiteral("(select Code, Vazeat from InputC union all select Code, Vazeat from OutPutC)");
+  auto only = [&rows](const char* w) {
+    return QStringLiteral("(exists(select 1 from %1 q where q.Code=r.Code) and not exists(select 1 from %1 q where "
+                          "q.Code=r.Code and q.Vazeat<>%2))")
+        .arg(rows, QLatin1String(w));
+  };
+  const QString open_services = QStringLiteral("(select count(*) from KarRozA k where k.Code_R=r.Code and k.TimeI='0')");
+  const QString open_leaves =
+      QStringLiteral("(select count(*) from Morakhasi m where m.Code=r.R and (m.DI is null or m.DI=''))");
+  const std::pair<const char*, QString> checks[] = {
+      {"ready without only waiting rows, or with an open service or leave",
+       QStringLiteral("select Code from R_AS r where Vazeat=:P1 and (not %1 or %2>0 or %3>0)")
+           .arg(only(":P5"), open_services, open_leaves)},
+      {"on a service without one open service (Temp), rows all out, no leave",
+       QStringLiteral("select Code from R_AS r where Vazeat=:P2 and (not %1 or %2<>1 or %3>0 or not exists(select 1 "
+                      "from KarRozA k where k.RR=r.Temp and k.Code_R=r.Code and k.TimeI='0'))")
+           .arg(only(":P6"), open_services, open_leaves)},
+      {"absent with day-queue rows, an open service or leave",
+       QStringLiteral("select Code from R_AS r where Vazeat=:P3 and (exists(select 1 from %1 q where q.Code=r.Code) or "
+                      "%2>0 or %3>0)")
+           .arg(rows, open_services, open_leaves)},
+      {"on leave without one open leave, rows all on leave, no service",
+       QStringLiteral("select Code from R_AS r where Vazeat=:P4 and (not %1 or %2>0 or %3<>1)")
+           .arg(only(":P7"), open_services, open_leaves)},
+      {"a status word no driver may have",
+       QStringLiteral("select Code from R_AS where Vazeat not in (:P1, :P2, :P3, :P4)")},
+      {"more than one in-city row", QStringLiteral("select Code from InputC group by Code having count(*)>1")},
+      {"RR not unique", QStringLiteral("select RR from KarRozA group by RR having count(*)>1")},
+      {"service number not unique in its day",
+       QStringLiteral("select Tarekh || ' ' || R from KarRozA group by Tarekh, R having count(*)>1")},
+      {"a service on the road is settled", QStringLiteral("select RR from KarRozA where TimeI='0' and Tas=1")},
+      {"call number not unique in its day",
+       QStringLiteral("select DateT || ' ' || R from Log group by DateT, R having count(*)>1")},
+      {"driver code not unique", QStringLiteral("select Code from R_AS group by Code having count(*)>1")},
+  };
+  QStringList problems;
+  for (const auto& [what, sql] : checks) {
+    Binds binds;
+    for (const auto& b : words) {
+      if (sql.contains(b.first)) binds.push_back(b);
+    }
+    QSqlQuery q = db.Run(sql, binds);
+    QStringList found;
+    while (q.next() && found.size() < 5) found << q.value(0).toString();
+    if (!found.isEmpty()) problems << QStringLiteral("%1: %2").arg(QString::fromUtf8(what), found.join(QStringLiteral(", ")));
+  }
+  return problems;
+}
+
 YearSize FullYear() { return YearSize{}; }
 
 YearSize QuickYear() {
@@ -631,7 +688,8 @@ QString CachedYearFile(const QString& cache_folder, const YearSize& size, QStrin
   }
   QElapsedTimer timer;
   timer.start();
-  const QString part = path + QStringLiteral(".part");
+  // A name of this process's own: two runs making the same year at once do not meet.
+  const QString part = path + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
   RemoveFileAndSidecars(part);  // left by an interrupted generation
   {
     Database db(QStringLiteral("year_generator"));

@@ -7,6 +7,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+namespace cabdesk {
+class Database;
+}
 
 namespace cabdesk::bench {
 
@@ -33,5 +38,9 @@ inline constexpr const char* kAdminPassword = "bench-year";
 // it was made now, and `seconds` how long that took.
 QString CachedYearFile(const QString& cache_folder, const YearSize& size, QString* error, bool* made = nullptr,
                        double* seconds = nullptr);
+
+// What is wrong with the year in `db`, one line a problem, empty when the drivers' states, turn
+// rows, open services and open leaves agree and every unique number is unique.
+QStringList YearProblems(const cabdesk::Database& db);
 
 }  // namespace cabdesk::bench
