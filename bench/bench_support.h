@@ -111,32 +111,38 @@ class RawReplay {
         std::exit(2);
       }
       if (s) steps_.push_back({s, r.rows});
+      if (s) texts_.push_back(r.sql);
     }
+    h_ = h;
   }
-  RawReplay(RawReplay&& o) noexcept : steps_(std::move(o.steps_)) { o.steps_.clear(); }
+  RawReplay(RawReplay&& o) noexcept : h_(o.h_), steps_(std::move(o.steps_)), texts_(std::move(o.texts_)) {
+    o.steps_.clear();
+  }
   RawReplay& operator=(RawReplay&& o) noexcept {
     Finalize();
+    h_ = o.h_;
     steps_ = std::move(o.steps_);
+    texts_ = std::move(o.texts_);
     o.steps_.clear();
     return *this;
   }
   ~RawReplay() { Finalize(); }
   size_t Statements() const { return steps_.size(); }
   void Run() const {
-    long long sink = 0;
     for (const Step& step : steps_) {
-      const int columns = sqlite3_column_count(step.stmt);
-      long rows = 0;
-      while ((step.rows == 0 || rows < step.rows) && sqlite3_step(step.stmt) == SQLITE_ROW) {
-        ++rows;
-        for (int c = 0; c < columns; ++c) {
-          const unsigned char* t = sqlite3_column_text(step.stmt, c);
-          sink += t ? t[0] : 0;
-        }
-      }
+      StepAsFar(step.stmt, step.rows);
       sqlite3_reset(step.stmt);
     }
-    sink_ += sink;
+  }
+  // The same work with every statement prepared from its text again, as a program without a
+  // statement cache does.
+  void RunPreparing() const {
+    for (size_t i = 0; i < steps_.size(); ++i) {
+      sqlite3_stmt* s = nullptr;
+      if (sqlite3_prepare_v2(h_, texts_[i].c_str(), -1, &s, nullptr) != SQLITE_OK || !s) continue;
+      StepAsFar(s, steps_[i].rows);
+      sqlite3_finalize(s);
+    }
   }
   void Finalize() {
     for (const Step& s : steps_) sqlite3_finalize(s.stmt);
@@ -148,7 +154,22 @@ class RawReplay {
     sqlite3_stmt* stmt;
     long rows;
   };
+  void StepAsFar(sqlite3_stmt* stmt, long most_rows) const {
+    const int columns = sqlite3_column_count(stmt);
+    long rows = 0;
+    long long sink = 0;
+    while ((most_rows == 0 || rows < most_rows) && sqlite3_step(stmt) == SQLITE_ROW) {
+      ++rows;
+      for (int c = 0; c < columns; ++c) {
+        const unsigned char* t = sqlite3_column_text(stmt, c);
+        sink += t ? t[0] : 0;
+      }
+    }
+    sink_ += sink;
+  }
+  sqlite3* h_ = nullptr;
   std::vector<Step> steps_;
+  std::vector<std::string> texts_;
   mutable long long sink_ = 0;
 };
 

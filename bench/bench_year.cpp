@@ -2,7 +2,8 @@
 // drivers, 300,000 services, 1,000,000 archived calls, settlements and leaves), made once and
 // cached. Each check runs the program's own operation (or window) and then the very statements
 // that operation ran, captured with their values and the rows it stepped, directly on the SQLite
-// C API over the same connection; it prints p50/p95 of both, their ratio and the machine's load.
+// C API over the same connection; it prints p50/p95 of both, their ratio and the machine's load,
+// and where the statements are quick the raw median with each statement prepared again per run.
 // Start-up runs the program itself as a child until its login window is on the screen; idle CPU
 // samples a signed-in child with the caller-ID poll running.
 //   QT_QPA_PLATFORM=offscreen build/bench_year [--quick] [--runs N] [--cache FOLDER] [--only WORD]
@@ -88,6 +89,7 @@ struct Row {
   std::string what;
   Stats ours;
   std::optional<Stats> raw;
+  std::optional<double> raw_preparing;  // p50 of the raw statements prepared on every run
   size_t statements = 0;
   std::string unit = "ms";
   std::string target;
@@ -115,17 +117,21 @@ void PrintRow(const Row& r) {
                   r.raw->p95 > 0 ? r.ours.p95 / r.raw->p95 : 0.0);
   }
   const std::string statements = r.statements ? std::to_string(r.statements) : std::string("-");
-  std::printf("| %-46s | %4zu | %9.2f | %9.2f | %-4s | %-17s | %-13s | %5s | %-22s | %-6s | %s |%s%s\n",
-              r.what.c_str(), r.ours.n, r.ours.p50, r.ours.p95, r.unit.c_str(), raw, ratio, statements.c_str(),
+  char preparing[32] = "-";
+  if (r.raw_preparing) std::snprintf(preparing, sizeof preparing, "%.2f", *r.raw_preparing);
+  std::printf("| %-46s | %4zu | %9.2f | %9.2f | %-4s | %-17s | %-13s | %-9s | %5s | %-22s | %-6s | %s |%s%s\n",
+              r.what.c_str(), r.ours.n, r.ours.p50, r.ours.p95, r.unit.c_str(), raw, ratio, preparing,
+              statements.c_str(),
               r.target.c_str(), r.target.empty() ? "" : (r.met ? "met" : "MISSED"), r.load.c_str(),
               r.note.empty() ? "" : " ", r.note.c_str());
   std::fflush(stdout);
 }
 
 void PrintHeader() {
-  std::printf("| %-46s | %4s | %9s | %9s | %-4s | %-17s | %-13s | %5s | %-22s | %-6s | %s |\n", "check", "runs", "p50",
-              "p95", "unit", "raw C API p50/p95", "ratio p50/p95", "stmts", "target", "", "load");
-  std::printf("|%s|------|-----------|-----------|------|-------------------|---------------|-------|%s|--------|------|\n",
+  std::printf("| %-46s | %4s | %9s | %9s | %-4s | %-17s | %-13s | %-9s | %5s | %-22s | %-6s | %s |\n", "check", "runs",
+              "p50", "p95", "unit", "raw C API p50/p95", "ratio p50/p95", "raw+prep", "stmts", "target", "", "load");
+  std::printf("|%s|------|-----------|-----------|------|-------------------|---------------|-----------|-------|%s|--------|"
+              "------|\n",
               std::string(48, '-').c_str(), std::string(24, '-').c_str());
 }
 
@@ -179,6 +185,19 @@ void Measure(const std::string& what, sqlite3* h, int runs, const std::function<
   row.what = what;
   row.ours = Summarize(ours);
   row.raw = Summarize(raw);
+  // Where the statements are quick, the same with each one prepared again on every run: the
+  // part of the program's cost that a statement cache would take away.
+  if (row.raw->p50 < 100) {
+    std::vector<double> preparing;
+    for (int i = 0; i < runs; ++i) {
+      const RawReplay& replay = replays[same_each_run ? 0 : size_t(i)];
+      QElapsedTimer t;
+      t.start();
+      replay.RunPreparing();
+      preparing.push_back(MsSince(t));
+    }
+    row.raw_preparing = Summarize(preparing).p50;
+  }
   row.statements = (statements + ran.size() / 2) / ran.size();
   row.target = target.text;
   row.met = (target.p95_ms <= 0 || row.ours.p95 < target.p95_ms) &&
