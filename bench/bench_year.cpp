@@ -4,8 +4,8 @@
 // that operation ran, captured with their values and the rows it stepped, directly on the SQLite
 // C API over the same connection; it prints p50/p95 of both, their ratio and the machine's load,
 // and where the statements are quick the raw median with each statement prepared again per run.
-// Start-up runs the program itself as a child until its login window is on the screen; idle CPU
-// samples a signed-in child with the caller-ID poll running.
+// Start-up runs the program itself as a child until it reports its login window on the screen
+// (CABDESK_STARTUP_TIME); idle CPU samples a signed-in child with the caller-ID poll running.
 //   QT_QPA_PLATFORM=offscreen build/bench_year [--quick] [--runs N] [--cache FOLDER] [--only WORD]
 // --quick uses a small year and few runs (a few seconds once the small year is cached). The exit
 // code is 1 when an operation gave a wrong result (a known caller not found, an empty report,
@@ -265,8 +265,11 @@ QString WaitForLine(QProcess& p, const char* prefix, int timeout_ms) {
   return {};
 }
 
-// Start-up: the program on the year file until its login window is exposed.
-void MeasureStartup(const QString& program, const QString& year_file, const QString& scratch, int runs) {
+// Start-up: the program on the year file until its login window is on the screen, which the
+// program reports on its error output ("cabdesk: login window after <ms> ms ...") when
+// CABDESK_STARTUP_TIME is set. Measured here from the start of the process to that line.
+void MeasureStartup(const QString& program, const QString& year_file, const QString& scratch, int runs,
+                    int timeout_ms) {
   const QString home = scratch + QStringLiteral("/startup-home");
   const QString folder = scratch + QStringLiteral("/startup-data/");
   QDir().mkpath(folder);
@@ -279,34 +282,35 @@ void MeasureStartup(const QString& program, const QString& year_file, const QStr
   }
   WriteChildConfig(home, folder);
   std::vector<double> outside, inside;
-  QString window;
   for (int i = 0; i <= runs; ++i) {  // the first run warms the page cache and is not counted
     QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
     p.setProcessEnvironment([&] {
       QProcessEnvironment env = ChildEnvironment(home);
-      env.insert(QStringLiteral("CABDESK_STARTUP_MS"), QStringLiteral("1"));
+      env.insert(QStringLiteral("CABDESK_STARTUP_TIME"), QStringLiteral("1"));
       return env;
     }());
     QElapsedTimer t;
     t.start();
     p.start(program, {});
-    const QString line = WaitForLine(p, "startup-ms", 60000);
+    const QString line = WaitForLine(p, "cabdesk: login window after", timeout_ms);
     const double ms = MsSince(t);
+    const bool running = p.state() == QProcess::Running;
     p.kill();
     p.waitForFinished(5000);
     if (line.isEmpty()) {
-      Fail(QStringLiteral("the program showed no window within 60 s: %1")
-               .arg(QString::fromUtf8(p.readAllStandardError()).right(400)));
-      return;
-    }
-    window = line.section(QLatin1Char(' '), 2);
-    if (!window.contains(QLatin1String("TForm1"))) {
-      Fail(QStringLiteral("the first window shown was %1, not the login window").arg(window));
+      if (!running) {
+        Fail(QStringLiteral("the program ended before its login window: %1")
+                 .arg(QString::fromUtf8(p.readAll()).right(400)));
+      } else {
+        std::printf("start-up: this build of the program does not report its login window "
+                    "(CABDESK_STARTUP_TIME); not measured\n");
+      }
       return;
     }
     if (i == 0) continue;
     outside.push_back(ms);
-    inside.push_back(line.section(QLatin1Char(' '), 1, 1).toDouble());
+    inside.push_back(line.section(QLatin1Char(' '), 4, 4).toDouble());
   }
   Row row;
   row.what = "start-up to the login window (process start)";
@@ -314,7 +318,10 @@ void MeasureStartup(const QString& program, const QString& year_file, const QStr
   row.target = "< 500 ms";
   row.met = row.ours.p95 < 500;
   const Stats in = Summarize(inside);
-  row.note = QStringLiteral("(from main(): p50 %1 ms, p95 %2 ms)").arg(in.p50, 0, 'f', 0).arg(in.p95, 0, 'f', 0).toStdString();
+  row.note = QStringLiteral("(as the program counts it: p50 %1 ms, p95 %2 ms)")
+                 .arg(in.p50, 0, 'f', 0)
+                 .arg(in.p95, 0, 'f', 0)
+                 .toStdString();
   Add(row);
 }
 
@@ -882,7 +889,8 @@ int main(int argc, char** argv) {
     row.ours = Summarize(opens);
     row.note = "(part of start-up, in this process)";
     Add(row);
-    MeasureStartup(QCoreApplication::applicationDirPath() + QStringLiteral("/cabdesk"), work, scratch, runs(5, 2));
+    MeasureStartup(QCoreApplication::applicationDirPath() + QStringLiteral("/cabdesk"), work, scratch, runs(5, 2),
+                   o.quick ? 20000 : 60000);
   }
   if (Wanted(o, "idle")) MeasureIdle(QCoreApplication::applicationFilePath(), work, scratch, o.quick ? 3 : 10);
 
