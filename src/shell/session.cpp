@@ -57,7 +57,22 @@ bool CreateFirstDatabase(Database& db, const QString& file_path, const QString& 
                          const QString& password, QString* detail) {
   if (admin_name.isEmpty() || password.isEmpty()) return false;
   QDir().mkpath(QFileInfo(file_path).absolutePath());
-  if (db.Create(file_path, detail) != OpenResult::kOk) return false;
+  if (QFileInfo::exists(file_path)) {
+    if (detail) *detail = QStringLiteral("file exists");
+    return false;
+  }
+  // The file is made whole under a temporary name and renamed into place: a crash or power cut
+  // half-way leaves no yearly file (the next start asks again), never one without its
+  // administrator or its tables. What an interrupted start left under that name is dropped.
+  const QString temp = file_path + QStringLiteral(".new");
+  auto remove_temp = [&temp] {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(temp + QLatin1String(suffix));
+  };
+  remove_temp();
+  if (db.Create(temp, detail) != OpenResult::kOk) {
+    remove_temp();
+    return false;
+  }
   try {
     Transaction t(db);
     db.Run(QStringLiteral("INSERT INTO Service DEFAULT VALUES"));
@@ -67,13 +82,20 @@ bool CreateFirstDatabase(Database& db, const QString& file_path, const QString& 
             {QStringLiteral(":P3"), EncodeField(QStringLiteral("1"))},
             {QStringLiteral(":P4"), EncodeField(QString(12, QLatin1Char('1')))}});
     t.Commit();
-    return true;
   } catch (const DbError& e) {
     if (detail) *detail = QString::fromStdString(e.what());
     db.Close();
-    QFile::remove(file_path);
+    remove_temp();
     return false;
   }
+  // Closing folds the log into the file and syncs it; only then does it take the yearly name.
+  db.Close();
+  if (QFileInfo::exists(temp + QStringLiteral("-wal")) || !QFile::rename(temp, file_path)) {
+    if (detail) *detail = QStringLiteral("cannot rename %1").arg(temp);
+    remove_temp();
+    return false;
+  }
+  return db.Open(file_path, detail) == OpenResult::kOk;
 }
 
 void ReadLoginSettings(Database& db, ProgramState& state) {

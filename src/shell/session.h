@@ -41,7 +41,8 @@ enum class StartupAction {
 StartupAction DecideStartup(StartupFile found, bool folder_configured);
 
 // First run: a new yearly file with the full schema, an empty settings row and the first
-// administrator with every permission. The file is removed again when any step fails.
+// administrator with every permission. The file is made whole under a temporary name and then
+// takes its name, so a crash half-way leaves no yearly file; nothing stays when a step fails.
 bool CreateFirstDatabase(Database& db, const QString& file_path, const QString& admin_name,
                          const QString& password, QString* detail = nullptr);
 

@@ -7,8 +7,11 @@
 //   T <driver> <R>      a driver settled (R of his DateKomo row)
 //   C <R> <line>        a call logged (its number of the day)
 // Usage: crash_worker <file> <seed> <work date>
+//        crash_worker create <file>   prints "started", makes the first yearly file as the first
+//                                     start does, prints "created" and waits to be killed
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QThread>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -25,6 +28,7 @@
 #include "services/service_end.h"
 #include "services/service_registration.h"
 #include "shell/program_state.h"
+#include "shell/session.h"
 
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -184,6 +188,19 @@ int main(int argc, char** argv) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
   QCoreApplication app(argc, argv);
+  if (argc == 3 && qstrcmp(argv[1], "create") == 0) {
+    Database db(QStringLiteral("crash_worker"));
+    QString detail;
+    std::fputs("started\n", stdout);
+    std::fflush(stdout);
+    if (!CreateFirstDatabase(db, QString::fromLocal8Bit(argv[2]), QStringLiteral("admin"), QStringLiteral("secret"), &detail)) {
+      std::fprintf(stderr, "create failed: %s\n", qPrintable(detail));
+      return 3;
+    }
+    std::fputs("created\n", stdout);
+    std::fflush(stdout);
+    for (;;) QThread::sleep(1);
+  }
   if (argc != 4) {
     std::fprintf(stderr, "usage: crash_worker <file> <seed> <work date>\n");
     return 2;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <cmath>
 #include <map>
 #include <random>
 
@@ -17,6 +18,8 @@
 #include "data/yearly_files.h"
 #include "drivers/driver_entry.h"
 #include "drivers/turn_queues.h"
+#include "shell/session.h"
+#include "shell/users.h"
 #include "support/state_invariants.h"
 
 using namespace cabdesk;
@@ -173,6 +176,60 @@ class CrashRecoveryTest : public QObject {
     // The kills fell while every kind of work was going on, not only before it began.
     QVERIFY(committed.ready_runs > kills / 2);
     QVERIFY(!committed.ended.isEmpty() && !committed.settlements.isEmpty() && !committed.calls.isEmpty());
+  }
+
+  // The first start makes the yearly file and its administrator; killed at any moment of that,
+  // it leaves either no yearly file (the next start asks again and succeeds) or a whole one the
+  // administrator signs in to.
+  void killedWhileMakingTheFirstFile() {
+    const int kills = qMax(30, EnvNumber("CRASH_KILLS", 200) / 5);
+    const unsigned seed = static_cast<unsigned>(EnvNumber("CRASH_SEED", 1405));
+    std::mt19937 rng(seed);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("DataBase/1405.sqlite"));
+    int whole = 0, none = 0;
+    for (int kill = 1; kill <= kills; ++kill) {
+      // Spread evenly over orders of magnitude, 1 ms to 4 s: the making takes a fraction of a
+      // second on an idle machine and seconds on a loaded one.
+      const int delay_ms = static_cast<int>(std::pow(10.0, std::uniform_real_distribution<double>(0, 3.6)(rng)));
+      QProcess worker;
+      worker.start(QStringLiteral(CRASH_WORKER), {QStringLiteral("create"), file});
+      QVERIFY2(worker.waitForStarted(10000), qPrintable(worker.errorString()));
+      // The delay counts from the start of the making, however long the program takes to start.
+      QByteArray out;
+      while (!out.startsWith("started\n") && worker.state() == QProcess::Running) {
+        worker.waitForReadyRead(1000);
+        out += worker.readAllStandardOutput();
+      }
+      QThread::msleep(static_cast<unsigned long>(delay_ms));
+      worker.kill();
+      QVERIFY(worker.waitForFinished(10000));
+      const QString where = QStringLiteral("seed %1, kill %2 after %3 ms").arg(seed).arg(kill).arg(delay_ms);
+      QVERIFY2(worker.exitStatus() == QProcess::CrashExit,
+               qPrintable(where + QStringLiteral(": the worker stopped by itself: ") + QString::fromLocal8Bit(worker.readAllStandardError())));
+      if (!QFileInfo::exists(file)) {
+        ++none;
+        continue;
+      }
+      ++whole;
+      {
+        Database db(QStringLiteral("crash_first_file"));
+        QString detail;
+        QVERIFY2(db.Open(file, &detail) == OpenResult::kOk, qPrintable(where + QStringLiteral(": ") + detail));
+        QCOMPARE(db.Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QVERIFY2(CheckCredentials(db, QStringLiteral("admin"), QStringLiteral("secret")).has_value(),
+                 qPrintable(where + QStringLiteral(": no administrator")));
+      }
+      for (const char* suffix : {"", "-wal", "-journal"}) QFile::remove(file + QLatin1String(suffix));
+    }
+    qInfo("first file: seed %u, %d kills, %d left it whole, %d left none", seed, kills, whole, none);
+    // Whatever the last kill left behind, the next first start makes the file.
+    if (!QFileInfo::exists(file)) {
+      Database db(QStringLiteral("crash_first_file"));
+      QVERIFY(CreateFirstDatabase(db, file, QStringLiteral("admin"), QStringLiteral("secret")));
+      QVERIFY(CheckCredentials(db, QStringLiteral("admin"), QStringLiteral("secret")).has_value());
+    }
   }
 };
 
