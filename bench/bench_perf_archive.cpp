@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
@@ -83,6 +84,16 @@ QString Load() {
   double load[3] = {0, 0, 0};
   getloadavg(load, 3);
   return QStringLiteral("%1 %2 %3").arg(load[0], 0, 'f', 2).arg(load[1], 0, 'f', 2).arg(load[2], 0, 'f', 2);
+}
+
+// Types any text, Persian letters included, one key at a time (press and release, as a keyboard).
+void TypeText(QWidget* target, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(target, &release);
+  }
 }
 
 double ResidentMb() {
@@ -215,14 +226,14 @@ int main(int argc, char** argv) {
     held_after_open = grid->model()->rowCount();
     auto type_into = [&](Step& step, const char* name, const QString& text) {
       auto* box = window.findChild<QLineEdit*>(QLatin1String(name));
-      for (const QChar c : text) timed(step, [&] { QTest::keyClicks(box, QString(c)); });
+      for (const QChar c : text) timed(step, [&] { TypeText(box, QString(c)); });
     };
     QTest::keyClick(grid, Qt::Key_F2);
     type_into(steps[1], "MaskEdit2", QStringLiteral("09121234567"));
     QTest::keyClick(grid, Qt::Key_F3);
     type_into(steps[2], "Edit1", QString::fromUtf8("محمد"));
     QTest::keyClick(grid, Qt::Key_F3);
-    QTest::keyClicks(window.findChild<QLineEdit*>(QStringLiteral("Edit1")), QString::fromUtf8("علي"));
+    TypeText(window.findChild<QLineEdit*>(QStringLiteral("Edit1")), QString::fromUtf8("علي"));
     QTest::keyClick(window.findChild<QLineEdit*>(QStringLiteral("Edit1")), Qt::Key_Return);
     type_into(steps[3], "Edit2", QString::fromUtf8("كريمي 12"));
     QTest::keyClick(grid, Qt::Key_F1);

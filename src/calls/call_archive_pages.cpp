@@ -32,9 +32,16 @@ QString ArchivePages::PageSql(bool from_key, bool by_offset) const {
     if (!query_.condition.isEmpty()) where << query_.condition;
     if (from_key) where << QStringLiteral("rowid > :K3");
   }
+  const QString limit = QStringLiteral(" LIMIT %1").arg(kPageRows);
+  if (through_range_) {
+    // The page's rows are chosen inside the range's index (it holds every column the condition
+    // reads); only the chosen rows are then read from the table.
+    return kSelect + QStringLiteral(" WHERE rowid IN (SELECT rowid FROM Arshive") + from + QStringLiteral(" WHERE ") +
+           where.join(QStringLiteral(" AND ")) + order + limit + QStringLiteral(")") + order;
+  }
   QString sql = kSelect + from;
   if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-  sql += order + QStringLiteral(" LIMIT %1").arg(kPageRows);
+  sql += order + limit;
   if (by_offset) sql += QStringLiteral(" OFFSET :K4");
   return sql;
 }

@@ -189,8 +189,10 @@ static void CreateArchivePageIndexes(Database& db) {
   const QString folded_family = FoldedColumnSql(QStringLiteral("FamilyT")) + QStringLiteral(" COLLATE NOCASE");
   db.Run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_archive_date_r ON Arshive(DateT, R)"));
   db.Run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_archive_tel_nc ON Arshive(TelT COLLATE NOCASE)"));
-  db.Run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_archive_name_nc ON Arshive(%1)").arg(folded_name));
-  db.Run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_archive_family_nc ON Arshive(%1)").arg(folded_family));
+  // The names ride along, so a search's condition is tested inside the index, without the row.
+  db.Run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_archive_name_nc ON Arshive(%1, NameT, FamilyT)").arg(folded_name));
+  db.Run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_archive_family_nc ON Arshive(%1, FamilyT, NameT)")
+             .arg(folded_family));
 }
 
 void CreateTables(Database& db) {
