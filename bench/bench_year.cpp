@@ -27,7 +27,6 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cstdio>
 #include <functional>
 #include <memory>
