@@ -181,8 +181,22 @@ void Type(QLineEdit* box, const QString& text) {
 
 QStringList Shown(QDialog* window, const QString& key) {
   auto* grid = window->findChild<QTableView*>(QStringLiteral("DBGrid1"));
-  auto* model = grid ? qobject_cast<QSqlQueryModel*>(grid->model()) : nullptr;
-  if (!model) return {QStringLiteral("<no grid>")};
+  if (!grid || !grid->model()) return {QStringLiteral("<no grid>")};
+  auto* model = qobject_cast<QSqlQueryModel*>(grid->model());
+  if (!model) {
+    // The call archive reads its own pages; its columns are in this order.
+    const QStringList archive_fields = {QStringLiteral("Line"), QStringLiteral("DateT"), QStringLiteral("TimeT"),
+                                        QStringLiteral("TelT"),  QStringLiteral("CodeT"), QStringLiteral("NameT"),
+                                        QStringLiteral("FamilyT")};
+    QAbstractItemModel* pages = grid->model();
+    const int column = archive_fields.indexOf(key);
+    if (column < 0 || pages->columnCount() != archive_fields.size()) return {QStringLiteral("<unknown grid>")};
+    while (pages->canFetchMore(QModelIndex())) pages->fetchMore(QModelIndex());
+    QStringList keys;
+    for (int row = 0; row < pages->rowCount(); ++row) keys << pages->index(row, column).data().toString();
+    keys.sort();
+    return keys;
+  }
   while (model->canFetchMore()) model->fetchMore();
   QStringList keys;
   for (int row = 0; row < model->rowCount(); ++row) keys << model->record(row).value(key).toString();
