@@ -53,6 +53,10 @@ void CallListModel::Load(const Database& db, const QString& work_date) {
 
 bool CallListModel::Add(const CallRow& call) {
   if (!loaded_ || call.date != date_) return false;
+  // A call the list already holds (its reading came after the call was logged) is shown once.
+  for (const CallRow& held : rows_) {
+    if (held.r == call.r && held.line == call.line) return true;
+  }
   // Newest first: before the first call with a lower number.
   size_t at = 0;
   while (at < rows_.size() && rows_[at].r >= call.r) ++at;

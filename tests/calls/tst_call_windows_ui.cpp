@@ -482,6 +482,13 @@ class CallWindowsTest : public QObject {
     QCOMPARE(list.SelectedCall()->r, chosen.r);
     QCOMPARE(list.SelectedCall()->line, chosen.line);
 
+    // A call the list already read (logged before the list was read) is not shown a second time.
+    const int rows = grid->model()->rowCount();
+    list.ShowNewCall(chosen);
+    QCOMPARE(grid->model()->rowCount(), rows);
+    QCOMPARE(resets, 0);
+    QVERIFY(same_as_a_reload());
+
     // Past midnight the list shows the new day: the first call of the day replaces it.
     app.state.work_date = QStringLiteral("1405/09/23");
     queue->PushCall(1, 1, QStringLiteral("02111111111"));
