@@ -17,21 +17,6 @@ const QString kNameIndex = QStringLiteral("ix_archive_name_nc");
 const QString kFamilyIndex = QStringLiteral("ix_archive_family_nc");
 const QString kDateIndex = QStringLiteral("ix_archive_date");
 
-// The texts a LIKE prefix search for `typed` can match, as NOCASE orders them: from the folded
-// text with ASCII letters lowered up to the same text with its last character advanced by one.
-// None for an empty text or a last character without a successor in UTF-16.
-std::optional<std::pair<QString, QString>> PrefixRange(const QString& typed) {
-  QString low = FoldLetterForms(typed);
-  for (QChar& c : low) {
-    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
-  }
-  if (low.isEmpty()) return std::nullopt;
-  const char16_t last = low.back().unicode();
-  if (last >= 0xD7FF && (last < 0xE000 || last >= 0xFFFF)) return std::nullopt;
-  QString high = low;
-  high.back() = QChar(char16_t(last + 1));
-  return std::make_pair(low, high);
-}
 
 // Sets the query's range over `expr` (compared as `index` orders it) when the typed text has one.
 bool NarrowTo(ArchiveQuery& q, const QString& expr, const QString& index, const QString& typed) {

@@ -76,22 +76,6 @@ Binds RowBinds(const SubscriptionForm& f, long long code) {
           {QStringLiteral(":TarekhE"), Stored(ToAsciiDigits(f.tarekh_e.trimmed()))}};
 }
 
-// The texts that begin with `typed` (letter forms folded) as NOCASE orders them: from the
-// folded text, ASCII letters lowered, up to the same text with its last character advanced by
-// one. Every text LIKE matches as a prefix of `typed` lies inside. None for an empty text or a
-// last character with no successor in UTF-16.
-std::optional<std::pair<QString, QString>> PrefixRange(const QString& typed) {
-  QString low = FoldLetterForms(typed);
-  for (QChar& c : low) {
-    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
-  }
-  if (low.isEmpty()) return std::nullopt;
-  const char16_t last = low.back().unicode();
-  if (last >= 0xD7FF && (last < 0xE000 || last >= 0xFFFF)) return std::nullopt;
-  QString high = low;
-  high.back() = QChar(char16_t(last + 1));
-  return std::make_pair(low, high);
-}
 
 bool Incomplete(const SubscriptionForm& f) { return f.family.trimmed().isEmpty() || f.address.trimmed().isEmpty(); }
 

@@ -60,4 +60,17 @@ bool IsAllDigits(const QString& text) {
   return true;
 }
 
+std::optional<std::pair<QString, QString>> PrefixRange(const QString& typed) {
+  QString low = FoldLetterForms(typed);
+  for (QChar& c : low) {
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
+  }
+  if (low.isEmpty()) return std::nullopt;
+  const char16_t last = low.back().unicode();
+  if (last >= 0xD7FF && (last < 0xE000 || last >= 0xFFFF)) return std::nullopt;
+  QString high = low;
+  high.back() = QChar(char16_t(last + 1));
+  return std::make_pair(low, high);
+}
+
 }  // namespace cabdesk

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+#include <utility>
 
 namespace cabdesk {
 
@@ -15,6 +17,12 @@ QString ToAsciiDigits(const QString& text);
 
 // ToAsciiDigits plus ی (U+06CC) -> ي (U+064A), ى (U+0649) -> ي, ک (U+06A9) -> ك (U+0643).
 QString FoldLetterForms(const QString& text);
+
+// The texts a LIKE prefix search for `typed` can match, as NOCASE orders them: from the folded
+// text with ASCII letters lowered up to the same text with its last character advanced by one,
+// so a search can run on an index range. None for an empty text or a last character without a
+// successor in UTF-16.
+std::optional<std::pair<QString, QString>> PrefixRange(const QString& typed);
 
 // The letter folding written in SQL around a column (or any SQL expression). Digits are not
 // folded there: every digit field is stored with ASCII digits.
