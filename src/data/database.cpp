@@ -8,6 +8,9 @@
 
 namespace cabdesk {
 
+// The advisory lock every write transaction on a PostgreSQL year database takes.
+constexpr int kWriteLockKey = 0x43616244;  // "CabD"
+
 Database::Database(const QString& connection_name) : name_(connection_name) {}
 
 Database::~Database() { Close(); }
@@ -42,6 +45,7 @@ static bool LooksReadOnly(const QSqlError& e) {
 
 OpenResult Database::Open(const QString& file_path, QString* detail) {
   Close();
+  if (IsPostgres()) return OpenPostgres(file_path, detail);
   const QFileInfo info(file_path);
   if (!info.exists() || !info.isFile()) return OpenResult::kMissing;
 
@@ -110,6 +114,7 @@ OpenResult Database::Open(const QString& file_path, QString* detail) {
 
 OpenResult Database::Create(const QString& file_path, QString* detail) {
   Close();
+  if (IsPostgres()) return CreatePostgres(file_path, detail);
   if (QFileInfo::exists(file_path)) {
     if (detail) *detail = QStringLiteral("file exists");
     return OpenResult::kUnwritable;
@@ -140,6 +145,7 @@ OpenResult Database::Create(const QString& file_path, QString* detail) {
 
 QSqlQuery Database::Run(const QString& sql, const Binds& binds) const {
   if (!IsOpen()) throw DbError(QStringLiteral("database is not open"));
+  if (IsPostgres()) return RunPostgres(sql, binds);
   QSqlQuery q(Connection());
   q.setForwardOnly(true);
   if (!q.prepare(sql)) {
@@ -169,7 +175,18 @@ bool Database::Exists(const QString& sql, const Binds& binds) const {
 
 void Database::Begin() {
   if (depth_ == 0) {
-    Run(QStringLiteral("BEGIN IMMEDIATE"));
+    Run(QStringLiteral("BEGIN IMMEDIATE"));  // BEGIN on PostgreSQL (pg_dialect)
+    if (IsPostgres()) {
+      // Several desks on one server write one at a time, as the file's BEGIN IMMEDIATE does:
+      // a check made inside a transaction (is the driver still waiting? the next number) holds
+      // until the commit. Reads never wait.
+      try {
+        Run(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLockKey));
+      } catch (...) {
+        QSqlQuery(Connection()).exec(QStringLiteral("ROLLBACK"));
+        throw;
+      }
+    }
   } else {
     Run(QStringLiteral("SAVEPOINT sp%1").arg(depth_));
   }
@@ -181,6 +198,8 @@ void Database::Commit() {
   --depth_;
   if (depth_ == 0) {
     try {
+      // Other desks' open lists hear of the change when it commits (ChangeListener).
+      if (IsPostgres()) Run(QStringLiteral("NOTIFY cabdesk_changes"));
       Run(QStringLiteral("COMMIT"));
     } catch (...) {
       // A failed COMMIT leaves SQLite's transaction open: roll it back so nothing half-written

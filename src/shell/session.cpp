@@ -71,7 +71,7 @@ bool CreateFirstDatabase(Database& db, const QString& file_path, const QString& 
   } catch (const DbError& e) {
     if (detail) *detail = QString::fromStdString(e.what());
     db.Close();
-    QFile::remove(file_path);
+    db.Remove(file_path);
     return false;
   }
 }
@@ -150,7 +150,7 @@ DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& n
     }
   }
   db.Close();
-  if (!QFileInfo::exists(file)) {
+  if (!db.YearExists(file)) {
     const NewYearResult made = CreateNewYearFile(db, state.database_folder, state.WorkYear());
     return made == NewYearResult::kCreated ? DayChange::kNewYearRestart : DayChange::kFailed;
   }

@@ -154,7 +154,7 @@ class CallLogTest : public QObject {
 
   void failedWriteLeavesNeitherRow() {
     Fixture f;
-    f.db.Run(QStringLiteral("CREATE TRIGGER no_archive BEFORE INSERT ON Arshive BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    cabdesk::testing::AddFaultTrigger(f.db, QStringLiteral("no_archive"), QStringLiteral("BEFORE INSERT ON Arshive"), QStringLiteral("full"));
     QVERIFY_THROWS_EXCEPTION(DbError, f.Log(1, QStringLiteral("09121234567")));
     QCOMPARE(f.Count(QStringLiteral("Log")), 0);
     QCOMPARE(f.Count(QStringLiteral("Arshive")), 0);
@@ -164,3 +164,4 @@ class CallLogTest : public QObject {
 
 QTEST_GUILESS_MAIN(CallLogTest)
 #include "tst_call_log.moc"
+#include "support/fault_trigger.h"

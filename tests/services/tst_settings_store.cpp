@@ -101,7 +101,7 @@ class SettingsStoreTest : public QObject {
 
   void refusedSaveChangesNothing() {
     Fixture f;
-    f.db.Run(QStringLiteral("CREATE TRIGGER no_settings BEFORE INSERT ON Service BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    cabdesk::testing::AddFaultTrigger(f.db, QStringLiteral("no_settings"), QStringLiteral("BEFORE INSERT ON Service"), QStringLiteral("refused"));
     f.state.queue_layout = 0;
     f.state.agency_name = QStringLiteral("old");
     QVERIFY(!SaveSettingsForm(f.db, f.state, FilledForm()));
@@ -151,3 +151,4 @@ class SettingsStoreTest : public QObject {
 
 QTEST_GUILESS_MAIN(SettingsStoreTest)
 #include "tst_settings_store.moc"
+#include "support/fault_trigger.h"
