@@ -8,6 +8,7 @@
 #include "calls/calls_words.h"
 #include "data/database.h"
 #include "shell/program_state.h"
+#include "support/fault_trigger.h"
 
 using namespace cabdesk;
 
@@ -164,4 +165,3 @@ class CallLogTest : public QObject {
 
 QTEST_GUILESS_MAIN(CallLogTest)
 #include "tst_call_log.moc"
-#include "support/fault_trigger.h"

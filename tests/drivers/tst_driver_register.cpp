@@ -8,6 +8,7 @@
 #include "drivers/driver_entry.h"
 #include "drivers/driver_register.h"
 #include "drivers/driver_words.h"
+#include "support/fault_trigger.h"
 
 using namespace cabdesk;
 namespace w = cabdesk::drivers::words;
@@ -428,4 +429,3 @@ class DriverRegisterTest : public QObject {
 
 QTEST_GUILESS_MAIN(DriverRegisterTest)
 #include "tst_driver_register.moc"
-#include "support/fault_trigger.h"

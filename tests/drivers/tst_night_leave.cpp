@@ -7,6 +7,7 @@
 #include "drivers/queue_fixture.h"
 #include "drivers/turn_queues.h"
 #include "drivers/uninsured.h"
+#include "support/fault_trigger.h"
 
 using namespace cabdesk;
 using testing::QueueFixture;
@@ -272,4 +273,3 @@ class NightLeaveTest : public QObject {
 
 QTEST_GUILESS_MAIN(NightLeaveTest)
 #include "tst_night_leave.moc"
-#include "support/fault_trigger.h"

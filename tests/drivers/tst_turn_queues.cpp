@@ -4,6 +4,7 @@
 #include "drivers/queue_fixture.h"
 #include "drivers/queue_picker.h"
 #include "drivers/turn_queues.h"
+#include "support/fault_trigger.h"
 
 using namespace cabdesk;
 using testing::QueueFixture;
@@ -293,4 +294,3 @@ class TurnQueuesTest : public QObject {
 
 QTEST_GUILESS_MAIN(TurnQueuesTest)
 #include "tst_turn_queues.moc"
-#include "support/fault_trigger.h"

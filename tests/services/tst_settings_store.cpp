@@ -8,6 +8,7 @@
 #include "drivers/turn_queues.h"
 #include "services/settings_store.h"
 #include "shell/program_state.h"
+#include "support/fault_trigger.h"
 
 using namespace cabdesk;
 
@@ -151,4 +152,3 @@ class SettingsStoreTest : public QObject {
 
 QTEST_GUILESS_MAIN(SettingsStoreTest)
 #include "tst_settings_store.moc"
-#include "support/fault_trigger.h"
