@@ -13,8 +13,11 @@
 
 #include "app/register_windows.h"
 #include "calls/call_intake_window.h"
+#include "calls/call_list_window.h"
+#include "data/change_listener.h"
 #include "customers/customer_windows.h"
 #include "data/database.h"
+#include "data/database_server.h"
 #include "data/yearly_files.h"
 #include "maintenance/backup_window.h"
 #include "maintenance/location_window.h"
@@ -113,6 +116,51 @@ bool PrepareYearFile(AppContext& ctx, bool folder_configured, int* exit_code) {
   return false;
 }
 
+// On a PostgreSQL server: reaches the server (offering to try again while it cannot be reached)
+// and makes this year's database when it is missing, from another year's, else as a first
+// database with its administrator. False when the program must end.
+bool PrepareServerYear(AppContext& ctx, int* exit_code) {
+  ProgramState& state = ctx.state;
+  const QString file = YearFileFromBase(state.database_base_path);
+  for (;;) {
+    QString detail;
+    const OpenResult opened = ctx.db.Open(file, &detail);
+    ctx.db.Close();
+    if (opened == OpenResult::kMissing) break;
+    if (opened != OpenResult::kNoServer) return true;  // open, or a fault the regular opening reports
+    if (!ctx.prompter.Ask(words::kAskRetryServer.arg(detail), PromptIcon::kWarning)) {
+      *exit_code = 1;
+      return false;
+    }
+  }
+  QString detail;
+  const NewYearResult made = CreateNewYearFile(ctx.db, state.database_folder, state.WorkYear(), &detail);
+  if (made == NewYearResult::kCreated) return true;
+  if (made == NewYearResult::kFailed) {
+    ctx.prompter.Inform(words::kMsgCannotCreate.arg(detail), PromptIcon::kError);
+    *exit_code = 1;
+    return false;
+  }
+  const DatabaseServer& server = ctx.db.Server();
+  if (!ctx.prompter.Ask(words::kAskCreateServerDatabase.arg(DatabaseNameForFile(server, file), ServerDisplayName(server)),
+                        PromptIcon::kQuestion)) {
+    *exit_code = 0;
+    return false;
+  }
+  FirstRunDialog dialog(ctx);
+  if (dialog.exec() != QDialog::Accepted) {
+    *exit_code = 0;
+    return false;
+  }
+  if (!CreateFirstDatabase(ctx.db, file, dialog.UserName(), dialog.Password(), &detail)) {
+    ctx.prompter.Inform(words::kMsgCannotCreate.arg(detail), PromptIcon::kError);
+    *exit_code = 1;
+    return false;
+  }
+  ctx.db.Close();
+  return true;
+}
+
 void CenterOnScreen(QWidget* w) {
   if (const QScreen* screen = w->screen()) {
     const QRect area = screen->availableGeometry();
@@ -138,10 +186,24 @@ int RunProgram(QApplication& app) {
   InitProgramState(state, ctx.clock(), ReadPathDb(), QCoreApplication::applicationDirPath());
   int exit_code = 0;
   const bool folder_configured = !ReadPathDb().trimmed().isEmpty();
-  if (!PrepareYearFile(ctx, folder_configured, &exit_code)) return exit_code;
+  {
+    QSettings settings;
+    WriteDatabaseServerDefaults(settings);
+    SetDefaultDatabaseServer(ReadDatabaseServer(settings));
+    db.UseServer(DefaultDatabaseServer());
+  }
+  if (db.IsPostgres() ? !PrepareServerYear(ctx, &exit_code) : !PrepareYearFile(ctx, folder_configured, &exit_code)) {
+    return exit_code;
+  }
 
   QString detail;
-  switch (db.Open(YearFileFromBase(state.database_base_path), &detail)) {
+  OpenResult opened = db.Open(YearFileFromBase(state.database_base_path), &detail);
+  while (opened == OpenResult::kNoServer && prompter.Ask(words::kAskRetryServer.arg(detail), PromptIcon::kWarning)) {
+    opened = db.Open(YearFileFromBase(state.database_base_path), &detail);
+  }
+  switch (opened) {
+    case OpenResult::kNoServer:
+      return 1;
     case OpenResult::kOk:
       break;
     case OpenResult::kLocked:
@@ -159,6 +221,15 @@ int RunProgram(QApplication& app) {
       OpenBackupWindow(ctx, nullptr, BackupWindowMode::kRestoreOnly);
       if (!db.IsOpen()) return 1;
       break;
+  }
+
+  // Several desks on one server: a change another desk commits refreshes the open call list at
+  // once, without polling the database.
+  ChangeListener changes;
+  if (changes.Listen(db)) {
+    QObject::connect(&changes, &ChangeListener::Changed, [] {
+      if (CallListWindow* list = CallListOnScreen()) list->ShowTodayCalls();
+    });
   }
 
   const RegisteredWindows registered = RegisterAllWindows(ctx);

@@ -216,7 +216,7 @@ CustomerSearch SearchCustomers(const Database& db, const QString& typed) {
       }
       walk = typed.trimmed().isEmpty() || OrderRange(typed.trimmed(), shape.folded).has_value();
     } else {
-      const int matches = db.ScalarKept(QStringLiteral("select count(*) from (select 1 from Customer where %1 limit %2)")
+      const int matches = db.ScalarKept(QStringLiteral("select count(*) from (select 1 from Customer where %1 limit %2) AS matches")
                                         .arg(where)
                                         .arg(kManyMatches),
                                     binds)

@@ -5,9 +5,13 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include "data/pg_dialect.h"
 #include "data/schema.h"
 
 namespace cabdesk {
+
+// The advisory lock every write transaction on a PostgreSQL year database takes.
+constexpr int kWriteLockKey = 0x43616244;  // "CabD"
 
 Database::Database(const QString& connection_name) : name_(connection_name) {}
 
@@ -27,9 +31,11 @@ KeptQuery Database::RunKept(const QString& sql, const Binds& binds) const {
   // A kept statement still held by a reader is not touched: this run gets one of its own.
   if (!q || q.use_count() > 2) {
     q = std::make_shared<QSqlQuery>(Connection());
-    q->setForwardOnly(true);
-    if (!q->prepare(sql)) {
-      throw DbError(QStringLiteral("%1 [%2]").arg(q->lastError().text(), sql));
+    // On the server the statement is rewritten into its dialect and read whole (see RunPostgres).
+    const QString text = IsPostgres() ? pg::ToPostgres(sql) : sql;
+    if (!IsPostgres()) q->setForwardOnly(true);
+    if (!q->prepare(text)) {
+      throw DbError(QStringLiteral("%1 [%2]").arg(q->lastError().text(), text));
     }
     if (!slot) slot = q;
   }
@@ -98,6 +104,7 @@ static bool LooksWhole(QSqlQuery& q, const QString& file_path, bool had_log) {
 
 OpenResult Database::Open(const QString& file_path, QString* detail) {
   Close();
+  if (IsPostgres()) return OpenPostgres(file_path, detail);
   const QFileInfo info(file_path);
   if (!info.exists() || !info.isFile()) return OpenResult::kMissing;
 
@@ -167,6 +174,7 @@ OpenResult Database::Open(const QString& file_path, QString* detail) {
 
 OpenResult Database::Create(const QString& file_path, QString* detail) {
   Close();
+  if (IsPostgres()) return CreatePostgres(file_path, detail);
   if (QFileInfo::exists(file_path)) {
     if (detail) *detail = QStringLiteral("file exists");
     return OpenResult::kUnwritable;
@@ -197,6 +205,7 @@ OpenResult Database::Create(const QString& file_path, QString* detail) {
 
 QSqlQuery Database::Run(const QString& sql, const Binds& binds) const {
   if (!IsOpen()) throw DbError(QStringLiteral("database is not open"));
+  if (IsPostgres()) return RunPostgres(sql, binds);
   QSqlQuery q(Connection());
   q.setForwardOnly(true);
   if (!q.prepare(sql)) {
@@ -226,7 +235,18 @@ bool Database::Exists(const QString& sql, const Binds& binds) const {
 
 void Database::Begin() {
   if (depth_ == 0) {
-    Run(QStringLiteral("BEGIN IMMEDIATE"));
+    Run(QStringLiteral("BEGIN IMMEDIATE"));  // BEGIN on PostgreSQL (pg_dialect)
+    if (IsPostgres()) {
+      // Several desks on one server write one at a time, as the file's BEGIN IMMEDIATE does:
+      // a check made inside a transaction (is the driver still waiting? the next number) holds
+      // until the commit. Reads never wait.
+      try {
+        Run(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLockKey));
+      } catch (...) {
+        QSqlQuery(Connection()).exec(QStringLiteral("ROLLBACK"));
+        throw;
+      }
+    }
   } else {
     Run(QStringLiteral("SAVEPOINT sp%1").arg(depth_));
   }
@@ -238,6 +258,8 @@ void Database::Commit() {
   --depth_;
   if (depth_ == 0) {
     try {
+      // Other desks' open lists hear of the change when it commits (ChangeListener).
+      if (IsPostgres()) Run(QStringLiteral("NOTIFY cabdesk_changes"));
       Run(QStringLiteral("COMMIT"));
     } catch (...) {
       // A failed COMMIT leaves SQLite's transaction open: roll it back so nothing half-written

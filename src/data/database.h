@@ -8,12 +8,15 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "data/database_server.h"
 
 namespace cabdesk {
 
@@ -29,6 +32,7 @@ enum class OpenResult {
   kLocked,      // another copy of the program holds the file
   kDamaged,     // not a database, truncated, or not one of ours
   kUnwritable,  // the folder or file cannot be written
+  kNoServer,    // the database server cannot be reached or refused the connection
 };
 
 using Binds = std::vector<std::pair<QString, QVariant>>;
@@ -89,8 +93,34 @@ class Database {
   KeptQuery RunKept(const QString& sql, const Binds& binds = {}) const;
   // RunKept's first column of the first row (invalid QVariant if none).
   QVariant ScalarKept(const QString& sql, const Binds& binds = {}) const;
+  // --- Backend (SQLite file or PostgreSQL server) ---
+  // The server this object opens its yearly databases on (DefaultDatabaseServer() at first).
+  // Open and Create take a yearly file's path in either case; on PostgreSQL the path names the
+  // database (DatabaseNameForFile).
+  void UseServer(const DatabaseServer& server) { server_ = server; }
+  const DatabaseServer& Server() const { return server_; }
+  bool IsPostgres() const { return server_.backend == Backend::kPostgres; }
+  // True when the yearly database of `file_path` exists (the file, or the server's database).
+  bool YearExists(const QString& file_path, QString* detail = nullptr) const;
+  // Removes the yearly database of `file_path` (the file, or the server's database). The
+  // connection must not be open on it.
+  bool Remove(const QString& file_path, QString* detail = nullptr) const;
+  // Runs a statement whose failure is ignored. Inside a transaction on PostgreSQL a failed
+  // statement would abort the whole transaction, so it runs under a savepoint there.
+  bool TryRun(const QString& sql) const;
+  // The server's databases (PostgreSQL); empty with `detail` set when the server cannot be asked.
+  QStringList ServerDatabases(QString* detail = nullptr) const;
+  // Renames the yearly database of `from_file` to that of `to_file` (PostgreSQL); fails when the
+  // target exists or someone is connected to the source.
+  bool RenameYear(const QString& from_file, const QString& to_file, QString* detail = nullptr) const;
 
  private:
+  OpenResult OpenPostgres(const QString& file_path, QString* detail);
+  OpenResult CreatePostgres(const QString& file_path, QString* detail);
+  bool ConnectPostgres(const QString& connection, const QString& database, QString* detail) const;
+  QSqlQuery RunPostgres(const QString& sql, const Binds& binds) const;
+
+  DatabaseServer server_ = DefaultDatabaseServer();
   QString name_;
   QString path_;
   int depth_ = 0;

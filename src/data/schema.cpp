@@ -5,6 +5,7 @@
 
 #include "data/caller_number.h"
 #include "data/database.h"
+#include "data/pg_dialect.h"
 #include "data/text_forms.h"
 
 namespace cabdesk::schema {
@@ -101,12 +102,7 @@ static QStringList SearchIndexes() {
 // The search indexes only speed searches up: one an old file cannot take (a column it lacks) is
 // left out.
 static void CreateSearchIndexes(Database& db) {
-  for (const QString& sql : SearchIndexes()) {
-    try {
-      db.Run(sql);
-    } catch (const DbError&) {
-    }
-  }
+  for (const QString& sql : SearchIndexes()) db.TryRun(sql);
 }
 
 // Indexes in the customer list's orders (migration 3), each exactly as its search orders (BINARY,
@@ -122,12 +118,7 @@ static const char* const kOrderIndexes[] = {
 };
 
 static void CreateOrderIndexes(Database& db) {
-  for (const char* sql : kOrderIndexes) {
-    try {
-      db.Run(QString::fromUtf8(sql));
-    } catch (const DbError&) {
-    }
-  }
+  for (const char* sql : kOrderIndexes) db.TryRun(QString::fromUtf8(sql));
 }
 
 // Indexes of the accounts (migration 4): a driver's open services and a customer's unpaid ones
@@ -140,12 +131,7 @@ static const char* const kAccountIndexes[] = {
 
 // Left out, like the search indexes, when an old file cannot take one (a column it lacks).
 static void CreateAccountIndexes(Database& db) {
-  for (const char* sql : kAccountIndexes) {
-    try {
-      db.Run(QString::fromUtf8(sql));
-    } catch (const DbError&) {
-    }
-  }
+  for (const char* sql : kAccountIndexes) db.TryRun(QString::fromUtf8(sql));
 }
 
 // Indexes of the work reports and charts (migration 5): a month's services walked in TK order
@@ -161,12 +147,7 @@ static const char* const kReportIndexes[] = {
 };
 
 static void CreateReportIndexes(Database& db) {
-  for (const char* sql : kReportIndexes) {
-    try {
-      db.Run(QString::fromUtf8(sql));
-    } catch (const DbError&) {
-    }
-  }
+  for (const char* sql : kReportIndexes) db.TryRun(QString::fromUtf8(sql));
 }
 // The draw's ticket list is read by ticket number (the draw, the ticket grid's pages): migration 6.
 static const char* const kDrawTicketIndex = "CREATE INDEX IF NOT EXISTS ix_gmr_temp_r ON GMR_Temp(R)";
@@ -174,12 +155,7 @@ static const char* const kDrawTicketIndex = "CREATE INDEX IF NOT EXISTS ix_gmr_t
 // Indexes on the national-digit key of each telephone column (migration 10): a caller whose number
 // was typed or delivered in another form is still found through an index.
 static void CreateCallerNumberIndexes(Database& db) {
-  for (const QString& sql : CallerNumberIndexes()) {
-    try {
-      db.Run(sql);
-    } catch (const DbError&) {
-    }
-  }
+  for (const QString& sql : CallerNumberIndexes()) db.TryRun(sql);
 }
 
 // The call archive's grid reads a page at a time through these indexes (migration 11): the whole
@@ -196,7 +172,17 @@ static void CreateArchivePageIndexes(Database& db) {
 }
 
 void CreateTables(Database& db) {
-  for (const char* sql : kCreate) db.Run(QString::fromUtf8(sql));
+  for (const char* sql : kCreate) {
+    QString create = QString::fromUtf8(sql);
+    if (db.IsPostgres()) {
+      // The settings form stores what was typed, a blank included, and the program reads each
+      // numbered setting as a number itself; no statement compares them. PostgreSQL's numeric
+      // takes no blank, so there they are text.
+      if (create.startsWith(QLatin1String("CREATE TABLE Service "))) create.replace(QStringLiteral(" NUMERIC"), QStringLiteral(" TEXT"));
+      create = pg::CreateTableForPostgres(create);
+    }
+    db.Run(create);
+  }
   for (const char* sql : kIndexes) db.Run(QString::fromUtf8(sql));
   CreateSearchIndexes(db);
   CreateOrderIndexes(db);
@@ -240,6 +226,9 @@ void UpgradeSchema(Database& db) {
   const int version = db.Scalar(QStringLiteral("PRAGMA user_version")).toInt();
   if (version >= kSchemaVersion) return;
   Transaction t(db);
+  if (db.IsPostgres()) {
+    for (const QString& sql : pg::CompatibilityObjects()) db.TryRun(sql);
+  }
   if (version < 1) {
     for (const char* sql : kIndexes) db.Run(QString::fromUtf8(sql));
   }

@@ -42,6 +42,7 @@ static void RemoveTempCopy(const QString& temp) {
 }
 
 NewYearResult CreateNewYearFile(Database& db, const QString& folder, int year, QString* detail) {
+  if (db.IsPostgres()) return CreateNewYearDatabase(db, folder, year, detail);
   const QString source = FindSourceYearFile(folder, year);
   if (source.isEmpty()) return NewYearResult::kNoSource;
   const QString target = YearFilePath(folder, year);

@@ -21,7 +21,11 @@ enum class NewYearResult { kCreated, kNoSource, kFailed };
 // Makes the file of `year` as a copy of FindSourceYearFile(), upgrades its schema and clears its
 // year-bound tables. The copy is written under a temporary name and renamed when complete, so a
 // crash never leaves a half-made year file. `db` is used for the work and is closed afterwards.
+// On a PostgreSQL server (db.IsPostgres()) the new year is a database: CreateNewYearDatabase.
 NewYearResult CreateNewYearFile(Database& db, const QString& folder, int year, QString* detail = nullptr);
+// The new year's database on the server, made from the nearest other year's (registers carried
+// over, day tables empty), once even when several desks make it at the same moment.
+NewYearResult CreateNewYearDatabase(Database& db, const QString& folder, int year, QString* detail = nullptr);
 
 // Upgrades the schema of the open file and checks its tables (the "reopen all tables" step of
 // login, restore, folder change and midnight). Throws DbError when a table cannot be read.

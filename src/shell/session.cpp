@@ -53,9 +53,41 @@ StartupAction DecideStartup(StartupFile found, bool folder_configured) {
   return StartupAction::kChooseFolder;
 }
 
+namespace {
+
+void InsertFirstAdministrator(Database& db, const QString& admin_name, const QString& password) {
+  Transaction t(db);
+  db.Run(QStringLiteral("INSERT INTO Service DEFAULT VALUES"));
+  db.Run(QStringLiteral("Insert Into System (R, UserName, PassWord, Type, MG) Values (1, :P1, :P2, :P3, :P4)"),
+         {{QStringLiteral(":P1"), admin_name},
+          {QStringLiteral(":P2"), HashPassword(password)},
+          {QStringLiteral(":P3"), EncodeField(QStringLiteral("1"))},
+          {QStringLiteral(":P4"), EncodeField(QString(12, QLatin1Char('1')))}});
+  t.Commit();
+}
+
+// On a server the year's database is created and filled in one go; when filling it fails it is
+// dropped again, so the next start asks again.
+bool CreateFirstServerDatabase(Database& db, const QString& file_path, const QString& admin_name,
+                               const QString& password, QString* detail) {
+  if (db.Create(file_path, detail) != OpenResult::kOk) return false;
+  try {
+    InsertFirstAdministrator(db, admin_name, password);
+    return true;
+  } catch (const DbError& e) {
+    if (detail) *detail = QString::fromStdString(e.what());
+    db.Close();
+    db.Remove(file_path);
+    return false;
+  }
+}
+
+}  // namespace
+
 bool CreateFirstDatabase(Database& db, const QString& file_path, const QString& admin_name,
                          const QString& password, QString* detail) {
   if (admin_name.isEmpty() || password.isEmpty()) return false;
+  if (db.IsPostgres()) return CreateFirstServerDatabase(db, file_path, admin_name, password, detail);
   QDir().mkpath(QFileInfo(file_path).absolutePath());
   if (QFileInfo::exists(file_path)) {
     if (detail) *detail = QStringLiteral("file exists");
@@ -74,14 +106,7 @@ bool CreateFirstDatabase(Database& db, const QString& file_path, const QString& 
     return false;
   }
   try {
-    Transaction t(db);
-    db.Run(QStringLiteral("INSERT INTO Service DEFAULT VALUES"));
-    db.Run(QStringLiteral("Insert Into System (R, UserName, PassWord, Type, MG) Values (1, :P1, :P2, :P3, :P4)"),
-           {{QStringLiteral(":P1"), admin_name},
-            {QStringLiteral(":P2"), HashPassword(password)},
-            {QStringLiteral(":P3"), EncodeField(QStringLiteral("1"))},
-            {QStringLiteral(":P4"), EncodeField(QString(12, QLatin1Char('1')))}});
-    t.Commit();
+    InsertFirstAdministrator(db, admin_name, password);
   } catch (const DbError& e) {
     if (detail) *detail = QString::fromStdString(e.what());
     db.Close();
@@ -177,7 +202,7 @@ DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& n
     }
   }
   db.Close();
-  if (!QFileInfo::exists(file)) {
+  if (!db.YearExists(file)) {
     const NewYearResult made = CreateNewYearFile(db, state.database_folder, state.WorkYear());
     return made == NewYearResult::kCreated ? DayChange::kNewYearRestart : DayChange::kFailed;
   }

@@ -59,7 +59,7 @@ inline void AddTrip(Database& db, const Trip& t) {
 
 // "Tas" of every service, by RR, joined: "1,0,1".
 inline QString TasColumn(Database& db) {
-  return db.Scalar(QStringLiteral("Select group_concat(Tas) From (Select Tas From KarRozA ORDER BY RR)")).toString();
+  return db.Scalar(QStringLiteral("Select group_concat(Tas) From (Select Tas From KarRozA ORDER BY RR) AS k")).toString();
 }
 
 // Komo/Malek of a driver.

@@ -8,6 +8,7 @@
 #include "calls/calls_words.h"
 #include "data/database.h"
 #include "shell/program_state.h"
+#include "support/fault_trigger.h"
 
 using namespace cabdesk;
 
@@ -154,7 +155,7 @@ class CallLogTest : public QObject {
 
   void failedWriteLeavesNeitherRow() {
     Fixture f;
-    f.db.Run(QStringLiteral("CREATE TRIGGER no_archive BEFORE INSERT ON Arshive BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    cabdesk::testing::AddFaultTrigger(f.db, QStringLiteral("no_archive"), QStringLiteral("BEFORE INSERT ON Arshive"), QStringLiteral("full"));
     QVERIFY_THROWS_EXCEPTION(DbError, f.Log(1, QStringLiteral("09121234567")));
     QCOMPARE(f.Count(QStringLiteral("Log")), 0);
     QCOMPARE(f.Count(QStringLiteral("Arshive")), 0);

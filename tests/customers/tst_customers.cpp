@@ -104,6 +104,7 @@ class CustomersTest : public QObject {
   // Each of the six searches is an index search, not a pass over the whole register.
   void searchStepsUseIndexes() {
     Db d;
+    if (d.db.IsPostgres()) QSKIP("a check of SQLite's query plans");
     for (int step = 1; step <= 6; ++step) {
       for (const QString& typed : {U("0912"), U("کریمی"), QStringLiteral("Ab")}) {
         const CustomerQuery q = CustomerSearchQuery(static_cast<CustomerSearchStep>(step), typed);
@@ -162,6 +163,7 @@ class CustomersTest : public QObject {
   // the search takes it when many rows match, and sorts when few do.
   void orderIndexWalkNeedsNoSort() {
     Db d;
+    if (d.db.IsPostgres()) QSKIP("a check of SQLite's query plans");
     for (int step = 1; step <= 6; ++step) {
       for (const QString& typed : {QString(), U("0"), U("0912345"), U("ک"), U("کریمی"), QStringLiteral("Ab")}) {
         const CustomerQuery q =

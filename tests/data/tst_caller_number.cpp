@@ -152,6 +152,13 @@ class CallerNumberTest : public QObject {
     }
     schema::UpgradeSchema(f.db);
     QCOMPARE(f.db.Scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::kSchemaVersion);
+    if (f.db.IsPostgres()) {
+      // The plan below is SQLite's; on the server the five indexes are there again.
+      QCOMPARE(f.db.Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name IN "
+                                          "('ix_customer_tel_key','ix_customer_tel2_key','ix_customer_tel3_key',"
+                                          "'ix_customer_tel4_key','ix_customer_tel5_key')")).toInt(), 5);
+      return;
+    }
     QStringList tests;
     for (const char* tel : {"Tel", "Tel2", "Tel3", "Tel4", "Tel5"}) {
       tests << StoredNumberKeySql(QLatin1String(tel)) + QStringLiteral(" IN (:P1,:P2,:P3)");

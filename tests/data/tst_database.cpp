@@ -16,9 +16,12 @@ class DatabaseTest : public QObject {
  private:
   QTemporaryDir dir_;
   QString Path(const QString& name) const { return dir_.filePath(name); }
+  // A check of the SQLite file itself (its lock, its bytes), which a server database has not.
+  static bool OnServer() { return DefaultDatabaseServer().backend == Backend::kPostgres; }
 
  private Q_SLOTS:
   void secondCopyIsRefused() {
+    if (OnServer()) QSKIP("a check of the SQLite file");
     const QString file = Path(QStringLiteral("lock.sqlite"));
     Database first(QStringLiteral("first"));
     QCOMPARE(first.Create(file), OpenResult::kOk);
@@ -29,6 +32,7 @@ class DatabaseTest : public QObject {
   }
 
   void damagedFilesAreLeftAlone_data() {
+    if (OnServer()) QSKIP("a check of the SQLite file");
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("noise") << QByteArray(4096, '\x5a');
     QTest::newRow("empty file") << QByteArray();
@@ -84,6 +88,7 @@ class DatabaseTest : public QObject {
   }
 
   void foreignDatabaseIsDamaged() {
+    if (OnServer()) QSKIP("a check of the SQLite file");
     const QString file = Path(QStringLiteral("foreign.sqlite"));
     {
       Database maker(QStringLiteral("foreign_maker"));
@@ -287,7 +292,7 @@ class DatabaseTest : public QObject {
     QFETCH(QString, typed);
     QFETCH(bool, matches);
     Database db(QStringLiteral("fold"));
-    QFile::remove(Path(QStringLiteral("fold.sqlite")));
+    db.Remove(Path(QStringLiteral("fold.sqlite")));
     QCOMPARE(db.Create(Path(QStringLiteral("fold.sqlite"))), OpenResult::kOk);
     db.Run(QStringLiteral("INSERT INTO Customer (Name) VALUES (:P1)"), {{QStringLiteral(":P1"), stored}});
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM Customer WHERE %1 LIKE :P1 ESCAPE '\\'")

@@ -8,6 +8,7 @@
 #include "drivers/driver_entry.h"
 #include "drivers/driver_register.h"
 #include "drivers/driver_words.h"
+#include "support/fault_trigger.h"
 
 using namespace cabdesk;
 namespace w = cabdesk::drivers::words;
@@ -400,7 +401,7 @@ class DriverRegisterTest : public QObject {
     QCOMPARE(fx.Count("Select count(*) From GMR where KR='8'"), 1);
 
     // All or nothing: a failing carry leaves the driver under his old code.
-    fx.db.Run("CREATE TRIGGER fail BEFORE UPDATE ON KarRozA BEGIN SELECT RAISE(ABORT, 'fault'); END");
+    cabdesk::testing::AddFaultTrigger(fx.db, "fail", "BEFORE UPDATE ON KarRozA", "fault");
     const FormerDriver now{"8", CompleteForm("8").name, CompleteForm("8").family, "1234"};
     QCOMPARE(EditDriver(fx.db, CompleteForm("9"), now), SaveDriverResult::kFailed);
     QCOMPARE(fx.Count("Select count(*) From R_AS where Code='8'"), 1);

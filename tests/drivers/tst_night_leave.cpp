@@ -7,6 +7,7 @@
 #include "drivers/queue_fixture.h"
 #include "drivers/turn_queues.h"
 #include "drivers/uninsured.h"
+#include "support/fault_trigger.h"
 
 using namespace cabdesk;
 using testing::QueueFixture;
@@ -206,7 +207,7 @@ class NightLeaveTest : public QObject {
   void leaveErrorRollsBack() {
     QueueFixture f;
     f.Seed(QStringLiteral("in[1:7:W] out[1:7:W] drv[7:R]"));
-    f.db.Run(QStringLiteral("CREATE TRIGGER fail BEFORE UPDATE ON R_AS BEGIN SELECT RAISE(ABORT, 'fault'); END"));
+    cabdesk::testing::AddFaultTrigger(f.db, QStringLiteral("fail"), QStringLiteral("BEFORE UPDATE ON R_AS"), QStringLiteral("fault"));
     QVERIFY_THROWS_EXCEPTION(DbError, SendOnLeave(f.db, QStringLiteral("7"), kWorkDate, At(9, 0)));
     QCOMPARE(f.State(), QStringLiteral("in[1:7:W] out[1:7:W] drv[7:R]"));
     QCOMPARE(f.db.Scalar(QStringLiteral("Select count(*) From Morakhasi")).toInt(), 0);

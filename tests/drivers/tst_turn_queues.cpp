@@ -4,6 +4,7 @@
 #include "drivers/queue_fixture.h"
 #include "drivers/queue_picker.h"
 #include "drivers/turn_queues.h"
+#include "support/fault_trigger.h"
 
 using namespace cabdesk;
 using testing::QueueFixture;
@@ -177,6 +178,7 @@ class TurnQueuesTest : public QObject {
 
   void unreadablePositionCountsAsZero() {
     QueueFixture f;
+    if (f.db.IsPostgres()) QSKIP("a number column of PostgreSQL holds numbers only");
     f.db.Run(QStringLiteral("Insert Into InputC (R, Nobat, Code, Vazeat) Values ('x', 'x', '8', :P1)"),
              {{QStringLiteral(":P1"), queue_words::kRowWaiting}});
     QCOMPARE(LastR(f.db, QueueKind::kInCity), 0LL);
@@ -216,7 +218,7 @@ class TurnQueuesTest : public QObject {
     QFETCH(QString, step);
     QueueFixture f;
     f.Seed(seed);
-    f.db.Run(QStringLiteral("CREATE TRIGGER fail %1 BEGIN SELECT RAISE(ABORT, 'disk fault'); END").arg(trigger));
+    cabdesk::testing::AddFaultTrigger(f.db, QStringLiteral("fail"), trigger, QStringLiteral("disk fault"));
     const QString before = f.State();
     QVERIFY_THROWS_EXCEPTION(DbError, RunStep(f, QueueLayout::kTwoPart, step));
     QCOMPARE(f.State(), before);

@@ -172,6 +172,7 @@ class DailyServicesTest : public QObject {
   }
 
   void FailedDeletionKeepsTheService() {
+    if (db_->IsPostgres()) QSKIP("a number column of PostgreSQL holds numbers only");
     AddDriver(*db_, QStringLiteral("7"), QStringLiteral("Hasan"), QStringLiteral("K"), words::ending::kOnServiceWord, 1);
     AddQueueRows(*db_, QStringLiteral("7"));
     AddService(*db_, ServiceSeed{});

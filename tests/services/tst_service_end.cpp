@@ -64,7 +64,7 @@ class ServiceEndTest : public QObject {
   }
   QString QueueWord() {
     return Value(*db_, QStringLiteral("SELECT group_concat(Vazeat) FROM (SELECT Vazeat FROM InputC UNION ALL "
-                                      "SELECT Vazeat FROM OutPutC)"))
+                                      "SELECT Vazeat FROM OutPutC) AS q"))
         .toString();
   }
 

@@ -238,7 +238,7 @@ class ServiceRegistrationTest : public QObject {
     const SaveResult b = RegisterService(t.db, second, t.links, t.now);
     QCOMPARE(a.service_number, 1);
     QCOMPARE(b.service_number, 2);
-    QCOMPARE(t.Value(QStringLiteral("Select group_concat(R) From (Select R From KarRozA Order By RR)")).toString(),
+    QCOMPARE(t.Value(QStringLiteral("Select group_concat(R) From (Select R From KarRozA Order By RR) AS k")).toString(),
              QStringLiteral("1,2"));
   }
 

@@ -8,6 +8,7 @@
 #include "drivers/turn_queues.h"
 #include "services/settings_store.h"
 #include "shell/program_state.h"
+#include "support/fault_trigger.h"
 
 using namespace cabdesk;
 
@@ -101,7 +102,7 @@ class SettingsStoreTest : public QObject {
 
   void refusedSaveChangesNothing() {
     Fixture f;
-    f.db.Run(QStringLiteral("CREATE TRIGGER no_settings BEFORE INSERT ON Service BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    cabdesk::testing::AddFaultTrigger(f.db, QStringLiteral("no_settings"), QStringLiteral("BEFORE INSERT ON Service"), QStringLiteral("refused"));
     f.state.queue_layout = 0;
     f.state.agency_name = QStringLiteral("old");
     QVERIFY(!SaveSettingsForm(f.db, f.state, FilledForm()));

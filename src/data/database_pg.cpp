@@ -1,0 +1,242 @@
+// Database on a PostgreSQL server: one database per Jalali year, shared by every desk.
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QStringList>
+
+#include "data/database.h"
+#include "data/pg_dialect.h"
+#include "data/schema.h"
+
+namespace cabdesk {
+namespace {
+
+// The server's maintenance database, where databases are listed, made and dropped.
+const QString kMaintenanceDatabase = QStringLiteral("postgres");
+
+QString Quoted(const QString& identifier) {
+  QString q = identifier;
+  q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// A short-lived connection of its own (the maintenance database, or a check).
+class Scratch {
+ public:
+  explicit Scratch(const QString& name) : name_(name) {}
+  ~Scratch() {
+    if (QSqlDatabase::contains(name_)) {
+      {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        db.close();
+      }
+      QSqlDatabase::removeDatabase(name_);
+    }
+  }
+  QSqlDatabase Get() const { return QSqlDatabase::database(name_, false); }
+  const QString& Name() const { return name_; }
+
+ private:
+  QString name_;
+};
+
+}  // namespace
+
+bool Database::ConnectPostgres(const QString& connection, const QString& database, QString* detail) const {
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    if (!db.isValid()) {
+      if (detail) *detail = QStringLiteral("%1: the PostgreSQL driver (QPSQL) is not installed").arg(ServerDisplayName(server_));
+      QSqlDatabase::removeDatabase(connection);
+      return false;
+    }
+    if (!server_.host.isEmpty()) db.setHostName(server_.host);
+    if (server_.port > 0) db.setPort(server_.port);
+    if (!server_.user.isEmpty()) db.setUserName(server_.user);
+    db.setDatabaseName(database);
+    // The password comes from libpq's password file, never from here.
+    db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=CabDesk"));
+    if (db.open()) {
+      QSqlQuery set(db);
+      set.exec(QStringLiteral("SET client_min_messages=warning"));
+      // Another desk's write transaction is waited for, but not forever: the operation then
+      // fails with a message and rolls back.
+      set.exec(QStringLiteral("SET lock_timeout='20s'"));
+      return true;
+    }
+    if (detail) {
+      *detail = QStringLiteral("%1/%2: %3")
+                    .arg(ServerDisplayName(server_), database, db.lastError().databaseText().trimmed().isEmpty()
+                                                                   ? db.lastError().text()
+                                                                   : db.lastError().databaseText().trimmed());
+    }
+  }
+  QSqlDatabase::removeDatabase(connection);
+  return false;
+}
+
+static bool SaysMissingDatabase(const QString& detail) {
+  return detail.contains(QLatin1String("does not exist")) && detail.contains(QLatin1String("database"));
+}
+
+OpenResult Database::OpenPostgres(const QString& file_path, QString* detail) {
+  const QString name = DatabaseNameForFile(server_, file_path);
+  QString why;
+  if (!ConnectPostgres(name_, name, &why)) {
+    if (detail) *detail = why;
+    return SaysMissingDatabase(why) ? OpenResult::kMissing : OpenResult::kNoServer;
+  }
+  path_ = file_path;
+  QStringList tables;
+  {
+    QSqlQuery q(Connection());
+    if (!q.exec(QStringLiteral("SELECT table_name::text FROM information_schema.tables WHERE table_schema=current_schema()"))) {
+      if (detail) *detail = q.lastError().text();
+      q = QSqlQuery();
+      Close();
+      return OpenResult::kDamaged;
+    }
+    while (q.next()) tables << q.value(0).toString().toLower();
+  }
+  for (const QString& t : schema::TableNames()) {
+    if (!tables.contains(t.toLower())) {
+      if (detail) *detail = QStringLiteral("missing table %1").arg(t);
+      Close();
+      return OpenResult::kDamaged;
+    }
+  }
+  return OpenResult::kOk;
+}
+
+OpenResult Database::CreatePostgres(const QString& file_path, QString* detail) {
+  const QString name = DatabaseNameForFile(server_, file_path);
+  {
+    Scratch admin(name_ + QStringLiteral("_admin"));
+    QString why;
+    if (!ConnectPostgres(admin.Name(), kMaintenanceDatabase, &why)) {
+      if (detail) *detail = why;
+      return OpenResult::kNoServer;
+    }
+    QSqlQuery q(admin.Get());
+    q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname=?"));
+    q.addBindValue(name);
+    if (q.exec() && q.next()) {
+      if (detail) *detail = QStringLiteral("database %1 exists").arg(name);
+      return OpenResult::kUnwritable;
+    }
+    q.finish();
+    // C collation and character type: text orders and compares by code point, as in the file,
+    // and ILIKE folds the case of ASCII letters only, as SQLite's LIKE does.
+    if (!q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
+                    .arg(Quoted(name)))) {
+      if (detail) *detail = QStringLiteral("%1: %2").arg(ServerDisplayName(server_), q.lastError().text());
+      return OpenResult::kUnwritable;
+    }
+  }
+  QString why;
+  if (!ConnectPostgres(name_, name, &why)) {
+    if (detail) *detail = why;
+    Remove(file_path);
+    return OpenResult::kNoServer;
+  }
+  path_ = file_path;
+  try {
+    Transaction t(*this);
+    for (const QString& sql : pg::CompatibilityObjects()) Run(sql);
+    schema::CreateTables(*this);
+    t.Commit();
+  } catch (const DbError& e) {
+    if (detail) *detail = QString::fromStdString(e.what());
+    Close();
+    Remove(file_path);
+    return OpenResult::kUnwritable;
+  }
+  Close();
+  return Open(file_path, detail);
+}
+
+bool Database::YearExists(const QString& file_path, QString* detail) const {
+  if (!IsPostgres()) return QFileInfo::exists(file_path);
+  Scratch admin(name_ + QStringLiteral("_check"));
+  if (!ConnectPostgres(admin.Name(), kMaintenanceDatabase, detail)) return false;
+  QSqlQuery q(admin.Get());
+  q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname=?"));
+  q.addBindValue(DatabaseNameForFile(server_, file_path));
+  return q.exec() && q.next();
+}
+
+bool Database::Remove(const QString& file_path, QString* detail) const {
+  if (!IsPostgres()) return !QFileInfo::exists(file_path) || QFile::remove(file_path);
+  Scratch admin(name_ + QStringLiteral("_drop"));
+  if (!ConnectPostgres(admin.Name(), kMaintenanceDatabase, detail)) return false;
+  QSqlQuery q(admin.Get());
+  if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Quoted(DatabaseNameForFile(server_, file_path))))) {
+    if (detail) *detail = q.lastError().text();
+    return false;
+  }
+  return true;
+}
+
+bool Database::TryRun(const QString& sql) const {
+  const bool guarded = IsPostgres() && depth_ > 0;
+  try {
+    if (guarded) Run(QStringLiteral("SAVEPOINT try_run"));
+    Run(sql);
+    if (guarded) Run(QStringLiteral("RELEASE try_run"));
+    return true;
+  } catch (const DbError&) {
+    if (guarded) {
+      QSqlQuery q(Connection());
+      q.exec(QStringLiteral("ROLLBACK TO try_run"));
+      q.exec(QStringLiteral("RELEASE try_run"));
+    }
+    return false;
+  }
+}
+
+QSqlQuery Database::RunPostgres(const QString& sql, const Binds& binds) const {
+  // Not forward-only: QPSQL would read such a result a row at a time, and the next statement on
+  // the connection would cut it short; the program often writes while it walks a result.
+  QSqlQuery q(Connection());
+  const QString text = pg::ToPostgres(sql);
+  if (binds.empty()) {
+    // Sent as it stands: one round trip, and statements PostgreSQL cannot prepare (DDL, BEGIN).
+    if (!q.exec(text)) throw DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), text));
+    return q;
+  }
+  if (!q.prepare(text)) throw DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), text));
+  for (const auto& [name, value] : binds) q.bindValue(name, value);
+  if (!q.exec()) throw DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), text));
+  return q;
+}
+
+}  // namespace cabdesk
+
+namespace cabdesk {
+
+QStringList Database::ServerDatabases(QString* detail) const {
+  QStringList names;
+  Scratch admin(name_ + QStringLiteral("_list"));
+  if (!ConnectPostgres(admin.Name(), kMaintenanceDatabase, detail)) return names;
+  QSqlQuery q(admin.Get());
+  if (!q.exec(QStringLiteral("SELECT datname::text FROM pg_database WHERE NOT datistemplate"))) {
+    if (detail) *detail = q.lastError().text();
+    return names;
+  }
+  while (q.next()) names << q.value(0).toString();
+  return names;
+}
+
+bool Database::RenameYear(const QString& from_file, const QString& to_file, QString* detail) const {
+  Scratch admin(name_ + QStringLiteral("_rename"));
+  if (!ConnectPostgres(admin.Name(), kMaintenanceDatabase, detail)) return false;
+  QSqlQuery q(admin.Get());
+  if (!q.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
+                  .arg(Quoted(DatabaseNameForFile(server_, from_file)), Quoted(DatabaseNameForFile(server_, to_file))))) {
+    if (detail) *detail = q.lastError().text();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace cabdesk

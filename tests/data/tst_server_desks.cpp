@@ -1,0 +1,144 @@
+// Several desks on one PostgreSQL server, each a connection of its own in a thread of its own.
+// Run against the throwaway cluster (ctest -L postgresql); skipped on the SQLite file.
+#include <QtTest>
+
+#include <QSet>
+#include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "data/change_listener.h"
+#include "data/database.h"
+#include "data/yearly_files.h"
+
+using namespace cabdesk;
+
+class ServerDesksTest : public QObject {
+  Q_OBJECT
+ private:
+  static bool OnServer() { return DefaultDatabaseServer().backend == Backend::kPostgres; }
+
+ private Q_SLOTS:
+  void init() {
+    if (!OnServer()) QSKIP("needs the PostgreSQL test cluster (CABDESK_TEST_BACKEND=postgresql)");
+  }
+
+  void numbersTakenInsideTransactionsStayUnique() {
+    // Each desk takes the next call number (the largest plus one) and writes it, many times over,
+    // all desks at once: every number is taken exactly once.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("1405.sqlite"));
+    {
+      Database db(QStringLiteral("maker"));
+      QCOMPARE(db.Create(file), OpenResult::kOk);
+    }
+    constexpr int kDesks = 3;
+    constexpr int kCalls = 40;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> desks;
+    for (int d = 0; d < kDesks; ++d) {
+      desks.emplace_back([&, d] {
+        Database db(QStringLiteral("desk%1").arg(d));
+        if (db.Open(file) != OpenResult::kOk) {
+          ++failures;
+          return;
+        }
+        for (int i = 0; i < kCalls; ++i) {
+          try {
+            Transaction t(db);
+            const qint64 next = db.Scalar(QStringLiteral("SELECT COALESCE(MAX(R),0)+1 FROM Log")).toLongLong();
+            db.Run(QStringLiteral("INSERT INTO Log (R, Line) VALUES (:P1, :P2)"),
+                   {{QStringLiteral(":P1"), next}, {QStringLiteral(":P2"), d}});
+            t.Commit();
+          } catch (const DbError&) {
+            ++failures;
+          }
+        }
+      });
+    }
+    for (std::thread& t : desks) t.join();
+    QCOMPARE(failures.load(), 0);
+    Database db(QStringLiteral("check"));
+    QCOMPARE(db.Open(file), OpenResult::kOk);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), kDesks * kCalls);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(DISTINCT R) FROM Log")).toInt(), kDesks * kCalls);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT MAX(R) FROM Log")).toInt(), kDesks * kCalls);
+  }
+
+  void otherDesksHearOfACommittedChange() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("1405.sqlite"));
+    Database here(QStringLiteral("here"));
+    QCOMPARE(here.Create(file), OpenResult::kOk);
+    Database there(QStringLiteral("there"));
+    QCOMPARE(there.Open(file), OpenResult::kOk);
+    ChangeListener listener;
+    QVERIFY(listener.Listen(here));
+    int heard = 0;
+    connect(&listener, &ChangeListener::Changed, this, [&heard] { ++heard; });
+    // A change of this desk's own is not news to it; a rolled-back one is no change at all.
+    {
+      Transaction t(here);
+      here.Run(QStringLiteral("INSERT INTO Log (R) VALUES (1)"));
+      t.Commit();
+    }
+    {
+      Transaction t(there);
+      there.Run(QStringLiteral("INSERT INTO Log (R) VALUES (2)"));
+    }
+    QTest::qWait(300);
+    QCOMPARE(heard, 0);
+    {
+      Transaction t(there);
+      there.Run(QStringLiteral("INSERT INTO Log (R) VALUES (3)"));
+      t.Commit();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(heard >= 1, 5000);
+    QCOMPARE(here.Scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 2);
+  }
+
+  void desksCrossingMidnightMakeOneNewYear() {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    {
+      Database db(QStringLiteral("maker"));
+      QCOMPARE(db.Create(YearFilePath(folder, 1404)), OpenResult::kOk);
+      db.Run(QStringLiteral("INSERT INTO System (R, UserName) VALUES (1, 'admin')"));
+      db.Run(QString::fromUtf8("INSERT INTO R_AS (Code, Vazeat, Temp, Komo) VALUES ('10', 'آماده', 1, 5000)"));
+      db.Run(QStringLiteral("INSERT INTO Customer (Code, MB) VALUES ('5', 3)"));
+      db.Run(QStringLiteral("INSERT INTO KarRozA (RR, R) VALUES (1, 1)"));
+      db.Run(QStringLiteral("INSERT INTO Log (R) VALUES (1)"));
+    }
+    constexpr int kDesks = 3;
+    std::vector<NewYearResult> results(kDesks, NewYearResult::kFailed);
+    std::vector<QString> details(kDesks);
+    std::vector<std::thread> desks;
+    for (int d = 0; d < kDesks; ++d) {
+      desks.emplace_back([&, d] {
+        Database db(QStringLiteral("desk%1").arg(d));
+        results[d] = CreateNewYearFile(db, folder, 1405, &details[d]);
+      });
+    }
+    for (std::thread& t : desks) t.join();
+    for (int d = 0; d < kDesks; ++d) QVERIFY2(results[d] == NewYearResult::kCreated, qPrintable(details[d]));
+
+    Database db(QStringLiteral("check"));
+    QCOMPARE(db.Open(YearFilePath(folder, 1405)), OpenResult::kOk);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM System")).toInt(), 1);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM Customer")).toInt(), 1);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT MB FROM Customer")).toInt(), 0);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM R_AS WHERE Temp=0 AND Komo=0")).toInt(), 1);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM KarRozA")).toInt(), 0);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 0);
+    // No half-made copy is left on the server, and last year is as it was.
+    const QStringList names = db.ServerDatabases();
+    for (const QString& name : names) QVERIFY2(!name.contains(QLatin1String("_new_")), qPrintable(name));
+    Database last(QStringLiteral("last"));
+    QCOMPARE(last.Open(YearFilePath(folder, 1404)), OpenResult::kOk);
+    QCOMPARE(last.Scalar(QStringLiteral("SELECT COUNT(*) FROM KarRozA")).toInt(), 1);
+  }
+};
+
+QTEST_GUILESS_MAIN(ServerDesksTest)
+#include "tst_server_desks.moc"
