@@ -147,7 +147,8 @@ void CustomerAccountWindow::ShowCustomerAccount() {
 
 void CustomerAccountWindow::Settle() {
   if (QString(total_->text()).remove(QLatin1Char(' ')) == QStringLiteral("0")) return;
-  if (!ctx_.prompter.Ask(w::kAskSettle, PromptIcon::kWarning)) return;
+  const QString who = QStringLiteral("%1 (%2)").arg(name_->text(), code_->text());
+  if (!ctx_.prompter.Ask(AboutRecord(w::kAskSettle, who), PromptIcon::kWarning)) return;
   const CustomerSettlementResult result = SettleCustomer(ctx_.db, code_->text());
   switch (result.outcome) {
     case SettlementOutcome::kSettled:

@@ -170,7 +170,9 @@ void DriverAccountWindow::ShowDriverAccount() {
 
 void DriverAccountWindow::Settle() {
   if (QString(fares_->text()).remove(QLatin1Char(' ')) == QStringLiteral("0")) return;
-  if (!ctx_.prompter.Ask(w::kAskSettle, PromptIcon::kWarning)) return;
+  // The question names the driver, so Ctrl+Del never settles an account the operator did not mean.
+  const QString who = QStringLiteral("%1 (%2)").arg(name_->text(), code_->text());
+  if (!ctx_.prompter.Ask(AboutRecord(w::kAskSettle, who), PromptIcon::kWarning)) return;
   DriverSettlementRequest request;
   request.driver_code = code_->text();
   request.display_name = name_->text();

@@ -129,7 +129,7 @@ class SettlementWindowTest : public QObject {
     // No: nothing happens.
     f.prompter.answers = {false};
     Key(&win, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(f.prompter.questions, QStringList{w::kAskSettle});
+    QCOMPARE(f.prompter.questions, QStringList{AboutRecord(w::kAskSettle, kName + QStringLiteral(" (7)"))});
     QCOMPARE(History(f.db), QString());
 
     f.now = QDateTime(f.now.date(), QTime(17, 5, 9));
@@ -331,7 +331,7 @@ class SettlementWindowTest : public QObject {
 
     f.prompter.answers = {true};
     Key(&win, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(f.prompter.questions, QStringList{w::kAskSettle});
+    QCOMPARE(f.prompter.questions, QStringList{AboutRecord(w::kAskSettle, kCustomer + QStringLiteral(" (5)"))});
     QCOMPARE(Rows(&win), 0);
     QCOMPARE(Edit(&win, "Edit4")->text(), QStringLiteral("0"));
     QCOMPARE(TasColumn(f.db), QStringLiteral("1,1,1,1"));
