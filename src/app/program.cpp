@@ -14,7 +14,6 @@
 #include "app/register_windows.h"
 #include "calls/call_intake_window.h"
 #include "calls/call_list_window.h"
-#include "data/change_listener.h"
 #include "customers/customer_windows.h"
 #include "data/database.h"
 #include "data/database_server.h"
@@ -221,15 +220,6 @@ int RunProgram(QApplication& app) {
       OpenBackupWindow(ctx, nullptr, BackupWindowMode::kRestoreOnly);
       if (!db.IsOpen()) return 1;
       break;
-  }
-
-  // Several desks on one server: a change another desk commits refreshes the open call list at
-  // once, without polling the database.
-  ChangeListener changes;
-  if (changes.Listen(db)) {
-    QObject::connect(&changes, &ChangeListener::Changed, [] {
-      if (CallListWindow* list = CallListOnScreen()) list->ShowTodayCalls();
-    });
   }
 
   const RegisteredWindows registered = RegisterAllWindows(ctx);

@@ -17,6 +17,7 @@ struct CallRow {
   int r = 0;
   int line = 0;
   QString code, date, time, tel, name, family, address;
+  bool taken_elsewhere = false;  // another desk has it open for registration (CallsTakenElsewhere)
 };
 
 // The call list's statement, bound with :P1 = WorkDate: the calls of the day, newest first. Its

@@ -1,7 +1,10 @@
 #include "calls/call_list_model.h"
 
+#include <QColor>
 #include <QSqlQuery>
 
+#include "calls/call_claims.h"
+#include "calls/calls_words.h"
 #include "data/database.h"
 
 namespace cabdesk {
@@ -43,6 +46,8 @@ void CallListModel::Load(const Database& db, const QString& work_date) {
       rows_.push_back(std::move(c));
     }
     loaded_ = true;
+    const std::set<std::pair<int, int>> taken = CallsTakenElsewhere(db, work_date);
+    for (CallRow& c : rows_) c.taken_elsewhere = taken.count({c.r, c.line}) > 0;
   } catch (...) {
     rows_.clear();
     endResetModel();
@@ -72,8 +77,14 @@ int CallListModel::columnCount(const QModelIndex& parent) const { return parent.
 
 QVariant CallListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= int(rows_.size())) return {};
-  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   const CallRow& c = rows_[size_t(index.row())];
+  if (c.taken_elsewhere) {
+    // A call another desk is registering: greyed, and the tip says why it cannot be opened.
+    if (role == Qt::BackgroundRole) return QColor(0xd6, 0xd6, 0xd6);
+    if (role == Qt::ForegroundRole) return QColor(0x80, 0x80, 0x80);
+    if (role == Qt::ToolTipRole) return calls_words::kCallTakenElsewhere;
+  }
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   switch (index.column()) {
     case 0: return c.line;
     case 1: return c.date;

@@ -25,7 +25,9 @@ class CallListModel : public QAbstractTableModel {
 
   // Titles of the shown columns.
   void SetTitles(const QStringList& titles) { titles_ = titles; }
-  // Reads the calls of the working date, newest first. Throws DbError (the list is then empty).
+  // Reads the calls of the working date, newest first, and which of them other desks have open
+  // for registration (those rows are shown greyed, with kCallTakenElsewhere as their tip).
+  // Throws DbError (the list is then empty).
   void Load(const Database& db, const QString& work_date);
   // Puts a call of the loaded date in its place (newest first). False, and nothing changed, for a
   // call of another date or before the first Load.

@@ -11,12 +11,14 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "calls/call_claims.h"
 #include "calls/call_grid_widget.h"
 #include "calls/call_list_model.h"
 #include "customers/customer_windows.h"
 #include "calls/calls_words.h"
 #include "shell/program_state.h"
 #include "ui/form_keys.h"
+#include "ui/live_refresh.h"
 #include "ui/prompter.h"
 
 namespace cabdesk {
@@ -106,6 +108,23 @@ CallListWindow::CallListWindow(AppContext& ctx, ServiceWindows* services, QWidge
   }
   keys_->OnEnter(grid_, [this] { if (quick_->isEnabled()) quick_->click(); });
   keys_->Install();
+  // Several desks: calls logged, registered, deleted or taken at another desk show at once.
+  new LiveRefresh(this, ctx.db, [this] { ShowTodayCalls(); });
+}
+
+bool CallListWindow::Holds(const HeldCall& held) {
+  switch (held.Result()) {
+    case ClaimResult::kClaimed:
+      return true;
+    case ClaimResult::kTakenElsewhere:
+      ctx_.prompter.Inform(w::kCallTakenElsewhere, PromptIcon::kWarning);
+      break;
+    case ClaimResult::kGone:
+      ctx_.prompter.Inform(w::kCallNoLongerListed, PromptIcon::kInformation);
+      break;
+  }
+  ShowTodayCalls();
+  return false;
 }
 
 void CallListWindow::showEvent(QShowEvent* event) {
@@ -220,6 +239,9 @@ void CallListWindow::DetailedRegistration() {
     if (services_->RegistrationOnScreen()) return;
     const std::optional<CallRow> call = SelectedCall();
     if (!call) return;
+    // The call is this desk's until the registration window closes, saved or cancelled.
+    const HeldCall held(ctx_.db, ctx_.state.work_date, call->r, call->line);
+    if (!Holds(held)) return;
     const CallHandOver hand_over = PrepareDetailedRegistration(ctx_.db, ctx_.state, *call);
     services_->OpenRegistrationFromCall(this, hand_over);
   } catch (const DbError&) {
@@ -232,6 +254,8 @@ void CallListWindow::QuickRegistration() {
   try {
     const std::optional<CallRow> call = SelectedCall();
     if (!call || IsUnknownCaller(*call)) return;
+    const HeldCall held(ctx_.db, ctx_.state.work_date, call->r, call->line);
+    if (!Holds(held)) return;
     std::optional<PickedDestination> picked;
     if (ctx_.prompter.Ask(w::kAskPickDestination, PromptIcon::kWarning)) {
       picked = services_->PickDestinationForCall(this);

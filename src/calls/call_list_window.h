@@ -16,6 +16,7 @@ class QTableView;
 namespace cabdesk {
 class CallListModel;
 class FormKeys;
+class HeldCall;
 
 class CallListWindow : public QDialog {
   Q_OBJECT
@@ -47,6 +48,8 @@ class CallListWindow : public QDialog {
   std::optional<int> RowOfCall(int r, int line) const;
   void ShowAddress();
   void SelectRow(int row);
+  // True when this desk holds the call; otherwise says why not and reloads the list.
+  bool Holds(const HeldCall& held);
 
   AppContext& ctx_;
   ServiceWindows* services_;

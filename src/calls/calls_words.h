@@ -40,6 +40,10 @@ CABDESK_WORD(kCancelMenu, "انصراف");
 CABDESK_WORD(kAskDeleteCalls, "آيا ميخواهيد همه اين اطلاعات را حذف نماييد؟");
 CABDESK_WORD(kAskReallySure, "آيا واقعا مطمئن هستيد ؟");
 CABDESK_WORD(kAskPickDestination, "آيا ميخواهيد مقصد را تعيين کنيد؟");
+// Several desks on one server: a call another desk has opened for registration, and one that
+// another desk registered or deleted meanwhile.
+CABDESK_WORD(kCallTakenElsewhere, "اين تماس در ميز ديگري در حال ثبت است");
+CABDESK_WORD(kCallNoLongerListed, "اين تماس ديگر در ليست نيست");
 
 // Call archive
 CABDESK_WORD(kArchiveCaption, "ليست کل تماسها");

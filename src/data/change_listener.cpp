@@ -2,15 +2,28 @@
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <map>
 
 #include "data/database.h"
 
 namespace cabdesk {
 namespace {
 const QString kChannel = QStringLiteral("cabdesk_changes");
-}
+// Commits heard within this time of the first are reported together.
+constexpr int kGatherMs = 60;
 
-ChangeListener::ChangeListener(QObject* parent) : QObject(parent) {}
+// How many listeners each connection's driver serves (the program's main thread only).
+std::map<const QSqlDriver*, int>& Listeners() {
+  static std::map<const QSqlDriver*, int> listeners;
+  return listeners;
+}
+}  // namespace
+
+ChangeListener::ChangeListener(QObject* parent) : QObject(parent) {
+  gather_.setSingleShot(true);
+  gather_.setInterval(kGatherMs);
+  connect(&gather_, &QTimer::timeout, this, &ChangeListener::Changed);
+}
 
 ChangeListener::~ChangeListener() { Stop(); }
 
@@ -19,25 +32,30 @@ bool ChangeListener::Listen(const Database& db) {
   if (!db.IsPostgres() || !db.IsOpen()) return false;
   QSqlDriver* driver = db.Connection().driver();
   if (!driver || !driver->hasFeature(QSqlDriver::EventNotifications)) return false;
-  if (!driver->subscribeToNotification(kChannel)) return false;
-  connection_ = db.Connection().connectionName();
+  // The driver refuses a second subscription to one channel: the first listener subscribes.
+  if (!driver->subscribedToNotifications().contains(kChannel)) {
+    if (!driver->subscribeToNotification(kChannel)) return false;
+    Listeners()[driver] = 0;  // a count left by a removed driver at the same address
+  }
+  ++Listeners()[driver];
+  driver_ = driver;
   connect(driver, &QSqlDriver::notification, this,
-          [this](const QString& name, QSqlDriver::NotificationSource source, const QVariant& payload) {
-            if (name == kChannel && source == QSqlDriver::OtherSource) Q_EMIT Changed();
+          [this](const QString& name, QSqlDriver::NotificationSource source, const QVariant&) {
+            if (name == kChannel && source == QSqlDriver::OtherSource && !gather_.isActive()) gather_.start();
           });
   return true;
 }
 
 void ChangeListener::Stop() {
-  if (connection_.isEmpty()) return;
-  if (QSqlDatabase::contains(connection_)) {
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    if (QSqlDriver* driver = db.driver()) {
-      driver->unsubscribeFromNotification(kChannel);
-      disconnect(driver, nullptr, this, nullptr);
-    }
-  }
-  connection_.clear();
+  gather_.stop();
+  if (driver_.isNull()) return;
+  QSqlDriver* driver = driver_.data();
+  driver_.clear();
+  disconnect(driver, nullptr, this, nullptr);
+  auto it = Listeners().find(driver);
+  if (it != Listeners().end() && --it->second > 0) return;
+  if (it != Listeners().end()) Listeners().erase(it);
+  if (driver->isOpen()) driver->unsubscribeFromNotification(kChannel);
 }
 
 }  // namespace cabdesk

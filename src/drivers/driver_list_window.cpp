@@ -23,6 +23,7 @@
 #include "ui/app_context.h"
 #include "ui/form_keys.h"
 #include "ui/grid_rows.h"
+#include "ui/live_refresh.h"
 #include "ui/prompter.h"
 
 namespace cabdesk {
@@ -176,6 +177,17 @@ DriverListWindow::DriverListWindow(AppContext& ctx, DriverBoardState& board, Dri
     if (delete_button_->isEnabled()) delete_button_->click();
   });
   keys_->Install();
+  // Several desks: the status board and the list follow other desks' changes at once; the list
+  // keeps its search or filter and stays on the same driver.
+  new LiveRefresh(this, ctx.db, [this] {
+    const std::optional<DriverRow> current = CurrentRow();
+    const int row = grid_->currentIndex().row();
+    RefreshStatusBoard();
+    Load(DriverStatement(shown_));
+    if (!current || !SelectRecord(grid_, model_, QStringLiteral("Code"), current->code)) {
+      GoToRow(std::min(std::max(row, 0), model_->rowCount() - 1));
+    }
+  });
 }
 
 void DriverListWindow::showEvent(QShowEvent* event) {

@@ -11,6 +11,7 @@
 #include "shell/program_state.h"
 #include "ui/app_context.h"
 #include "ui/form_keys.h"
+#include "ui/live_refresh.h"
 #include "ui/prompter.h"
 
 namespace cabdesk {
@@ -50,6 +51,8 @@ NightQueueWindow::NightQueueWindow(AppContext& ctx, DriverPicker pick_driver, QW
     if (remove_->isEnabled()) remove_->click();
   });
   keys->Install();
+  // Another desk's changes to the night list show at once, on the same driver's row.
+  new LiveRefresh(this, ctx.db, [this] { queue_ui::ReloadKeeping({grid_}, QStringLiteral("R"), [this] { Reload(); }); });
 }
 
 void NightQueueWindow::showEvent(QShowEvent* event) {

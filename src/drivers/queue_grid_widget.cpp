@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "ui/form_keys.h"
+#include "ui/grid_rows.h"
 
 namespace cabdesk::queue_ui {
 
@@ -78,6 +79,15 @@ QVariant CurrentValue(const QTableView* grid, const QString& field) {
   const int row = CurrentRow(grid);
   if (row < 0) return QVariant();
   return static_cast<const QSqlQueryModel*>(grid->model())->record(row).value(field);
+}
+
+void ReloadKeeping(const std::vector<QTableView*>& grids, const QString& field, const std::function<void()>& reload) {
+  std::vector<QVariant> kept;
+  for (QTableView* grid : grids) kept.push_back(grid ? CurrentValue(grid, field) : QVariant());
+  reload();
+  for (size_t i = 0; i < grids.size(); ++i) {
+    if (grids[i] && kept[i].isValid()) SelectRecord(grids[i], static_cast<QSqlQueryModel*>(grids[i]->model()), field, kept[i]);
+  }
 }
 
 QPushButton* MakeButton(QWidget* parent, const QString& object_name, const QString& text) {

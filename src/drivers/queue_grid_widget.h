@@ -40,6 +40,9 @@ int CurrentRow(const QTableView* grid);
 void GoToRow(QTableView* grid, int row);
 // A field of the current row; invalid when the grid is empty.
 QVariant CurrentValue(const QTableView* grid, const QString& field);
+// Runs `reload` (another desk changed the lists), then puts each grid back on the row whose
+// `field` it was on, wherever that row now is; a row gone keeps the row number (LoadGrid).
+void ReloadKeeping(const std::vector<QTableView*>& grids, const QString& field, const std::function<void()>& reload);
 
 QPushButton* MakeButton(QWidget* parent, const QString& object_name, const QString& text);
 // A context-menu item of the window that does what `button` does and follows its enabled state.

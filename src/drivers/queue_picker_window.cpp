@@ -13,6 +13,7 @@
 #include "drivers/queue_words.h"
 #include "ui/app_context.h"
 #include "ui/form_keys.h"
+#include "ui/live_refresh.h"
 #include "ui/prompter.h"
 
 namespace cabdesk {
@@ -57,6 +58,8 @@ QueuePickerWindow::QueuePickerWindow(AppContext& ctx, QueueKind kind, QWidget* p
   keys->OnCtrl(grid_, [this] { FormKeys::FocusAndSelect(search_); });
   queue_ui::BindKey(*keys, this, Qt::Key_F1, search_again, true);
   keys->Install();
+  // A driver dispatched or queued at another desk shows at once; the typed search stays.
+  new LiveRefresh(this, ctx.db, [this] { queue_ui::ReloadKeeping({grid_}, QStringLiteral("R"), [this] { Reload(); }); });
 }
 
 void QueuePickerWindow::showEvent(QShowEvent* event) {

@@ -16,6 +16,7 @@
 #include "shell/program_state.h"
 #include "ui/app_context.h"
 #include "ui/form_keys.h"
+#include "ui/live_refresh.h"
 #include "ui/prompter.h"
 
 namespace cabdesk {
@@ -112,6 +113,14 @@ TurnQueueWindow::TurnQueueWindow(AppContext& ctx, QueueLayout layout, DriverPick
     connect(out_city_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { Follow(out_city_, in_city_); });
   }
+  // Another desk's turn, dispatch or removal shows at once; each list stays on its driver's row.
+  new LiveRefresh(this, ctx.db, [this] {
+    queue_ui::ReloadKeeping({in_city_, out_city_}, QStringLiteral("R"), [this] {
+      Reload();
+      following_ = true;
+    });
+    following_ = false;
+  });
 }
 
 QTableView* TurnQueueWindow::GridOf(QueueKind kind) const {

@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -14,6 +16,8 @@
 #include "services/service_end_grid_widget.h"
 #include "shell/program_state.h"
 #include "ui/form_keys.h"
+#include "ui/grid_rows.h"
+#include "ui/live_refresh.h"
 #include "ui/prompter.h"
 
 namespace cabdesk {
@@ -117,9 +121,22 @@ DailyServicesWindow::DailyServicesWindow(AppContext& ctx, EndLinks links, QWidge
   }
   keys->Install();
   ShowDay();
+  // Several desks: services registered, ended or corrected at another desk show at once; the
+  // typed search and the current service stay.
+  new LiveRefresh(this, ctx.db, [this] { RefreshShown(); });
+}
+
+void DailyServicesWindow::RefreshShown() {
+  const int row = CurrentRow();
+  const QString rr = row >= 0 ? EndGridText(model_, row, kDailyColumnRR) : QString();
+  Fill(shown_);
+  if (rr.isEmpty() || !SelectRecord(grid_, model_, model_->record().fieldName(kDailyColumnRR), rr)) {
+    SelectEndGridRow(grid_, row);
+  }
 }
 
 void DailyServicesWindow::Fill(const EndGridQuery& query) {
+  shown_ = query;
   FillEndGrid(grid_, model_, ctx_.db, query,
               {ew::kColRow, ew::kColDepartureDate, ew::kColReturnDate, ew::kColDepartureTime, ew::kColReturnTime,
                ew::kColAmount, ew::kColCustomerName, ew::kColCustomerFamily, ew::kColPayment, ew::kColDestination,

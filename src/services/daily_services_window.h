@@ -26,6 +26,8 @@ class DailyServicesWindow : public QDialog {
   void EditClicked();    // "اصلاح (Enter)"
   void DeleteClicked();  // "حذف (Del)"
   int CurrentRow() const;
+  // Reads the shown list again (another desk changed it), on the same service.
+  void RefreshShown();
 
  private:
   void Fill(const EndGridQuery& query);
@@ -38,6 +40,7 @@ class DailyServicesWindow : public QDialog {
   QLineEdit* driver_ = nullptr;    // Edit3
   QTableView* grid_ = nullptr;
   QSqlQueryModel* model_ = nullptr;
+  EndGridQuery shown_;  // the statement behind the rows on show
   QPushButton* new_ = nullptr;     // BitBtn1
   QPushButton* edit_ = nullptr;    // BitBtn2
   QPushButton* delete_ = nullptr;  // BitBtn3

@@ -1,0 +1,252 @@
+// Two desks on one PostgreSQL server: what one desk commits shows in the other desk's open
+// windows at once, heard through the server's notifications (a change written without a commit
+// notice is not seen, so nothing polls); each window stays on its row and keeps its typed
+// search. A call taken at one desk is marked at the other, which cannot open it too. Run against
+// the throwaway cluster (ctest -L postgresql); skipped on the SQLite file, which one desk holds.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QtTest>
+
+#include "calls/call_claims.h"
+#include "calls/call_list_model.h"
+#include "calls/call_list_window.h"
+#include "calls/calls_words.h"
+#include "data/database_server.h"
+#include "drivers/driver_list_window.h"
+#include "drivers/grid_columns.h"
+#include "drivers/queue_fixture.h"
+#include "drivers/turn_queue_window.h"
+#include "services/daily_services.h"
+#include "services/daily_services_window.h"
+#include "services/ending_fixture.h"
+#include "support/test_support.h"
+
+using namespace cabdesk;
+namespace w = calls_words;
+using testing::Column;
+
+namespace {
+
+// This desk is the TestApp; the other desk a second connection to the same year's database.
+struct Desks : testing::TestApp {
+  Database there{QStringLiteral("there")};
+  Desks() { QCOMPARE(there.Open(state.database_base_path + QStringLiteral(".sqlite")), OpenResult::kOk); }
+  // One write of the other desk, committed (the other desks are told).
+  void Commit(const QString& sql, const Binds& binds = {}) {
+    Transaction t(there);
+    there.Run(sql, binds);
+    t.Commit();
+  }
+};
+
+void ShowActive(QWidget* w) {
+  w->show();
+  QApplication::setActiveWindow(w);
+  QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+QTableView* Grid(QWidget* w, const char* name = "DBGrid1") { return w->findChild<QTableView*>(QLatin1String(name)); }
+QString Current(QTableView* grid, const QString& field) {
+  auto* model = static_cast<QSqlQueryModel*>(grid->model());
+  return grid->currentIndex().isValid() ? model->record(grid->currentIndex().row()).value(field).toString() : QString();
+}
+void GoTo(QTableView* grid, int row) {
+  grid->selectionModel()->setCurrentIndex(grid->model()->index(row, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+class FakeServices : public ServiceWindows {
+ public:
+  bool RegistrationOnScreen() const override { return false; }
+  std::optional<PickedDestination> PickDestinationForCall(QWidget*) override { return std::nullopt; }
+  void OpenRegistrationFromCall(QWidget*, const CallHandOver& h) override { Opened(h); }
+  void OpenQuickRegistration(QWidget*, const CallHandOver& h) override { Opened(h); }
+  void Opened(const CallHandOver& h) {
+    opened.push_back(h.handled_call_number);
+    if (while_open) while_open();
+  }
+  std::vector<int> opened;
+  std::function<void()> while_open;
+};
+
+}  // namespace
+
+class LiveDesksTest : public QObject {
+  Q_OBJECT
+  static bool OnServer() { return DefaultDatabaseServer().backend == Backend::kPostgres; }
+
+ private Q_SLOTS:
+  void init() {
+    if (!OnServer()) QSKIP("needs the PostgreSQL test cluster (CABDESK_TEST_BACKEND=postgresql)");
+  }
+
+  void queueWindowFollowsTheOtherDeskOnTheSameDriver() {
+    Desks desks;
+    testing::Seed(desks.db, QStringLiteral("in[1:7:W 2:8:W 4:9:W] out[1:8:W 2:7:W 3:9:W] drv[7:R 8:R 9:R]"));
+    TurnQueueWindow window(desks.ctx, QueueLayout::kTwoPart, nullptr);
+    ShowActive(&window);
+    QTableView* in = Grid(&window, "DBGrid1");
+    QTableView* out = Grid(&window, "DBGrid2");
+    GoTo(in, 1);
+    QCOMPARE(Current(in, QStringLiteral("Code")), QStringLiteral("8"));
+    QCOMPARE(Current(out, QStringLiteral("Code")), QStringLiteral("7"));
+
+    // Written without a commit notice: the window does not read the lists again by itself.
+    desks.there.Run(QStringLiteral("Delete From InputC where R=1"));
+    QTest::qWait(1500);
+    QCOMPARE(Column(in, QStringLiteral("Code")), (QStringList{"7", "8", "9"}));
+
+    desks.Commit(QStringLiteral("Delete From OutPutC where R=1"));
+    QTRY_COMPARE(Column(out, QStringLiteral("Code")), (QStringList{"7", "9"}));
+    QCOMPARE(Column(in, QStringLiteral("Code")), (QStringList{"8", "9"}));
+    // Each list is still on its driver, now a row higher.
+    QCOMPARE(Current(in, QStringLiteral("Code")), QStringLiteral("8"));
+    QCOMPARE(Current(out, QStringLiteral("Code")), QStringLiteral("7"));
+  }
+
+  void dailyListFollowsTheOtherDeskKeepingTheSearch() {
+    Desks desks;
+    for (const auto& [rr, r, customer] : {std::tuple{11, 1, "Ali"}, std::tuple{12, 2, "Reza"}, std::tuple{13, 3, "Ali"}}) {
+      testing::ServiceSeed s;
+      s.rr = rr;
+      s.r = r;
+      s.customer = QString::fromLatin1(customer);
+      testing::AddService(desks.db, s);
+    }
+    testing::RecordingLinks links;
+    DailyServicesWindow window(desks.ctx, links.Links());
+    ShowActive(&window);
+    auto* customer = window.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    QTest::keyClicks(customer, QStringLiteral("Ali"));
+    QTableView* grid = Grid(&window);
+    QCOMPARE(grid->model()->rowCount(), 2);
+    GoTo(grid, 1);  // service 3
+    const int rr_column = kDailyColumnRR;
+    auto current_rr = [&] { return grid->model()->index(grid->currentIndex().row(), rr_column).data().toInt(); };
+    QCOMPARE(current_rr(), 13);
+
+    // The other desk registers a service for Ali and one for Reza, and deletes Ali's first.
+    testing::ServiceSeed ali;
+    ali.rr = 14;
+    ali.r = 4;
+    ali.customer = QStringLiteral("Ali");
+    testing::ServiceSeed reza = ali;
+    reza.rr = 15;
+    reza.r = 5;
+    reza.customer = QStringLiteral("Reza");
+    {
+      Transaction t(desks.there);
+      testing::AddService(desks.there, ali);
+      testing::AddService(desks.there, reza);
+      desks.there.Run(QStringLiteral("Delete From KarRozA where RR=11"));
+      t.Commit();
+    }
+    QTRY_COMPARE(grid->model()->index(1, rr_column).data().toInt(), 14);
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(customer->text(), QStringLiteral("Ali"));
+    QCOMPARE(current_rr(), 13);
+    QCOMPARE(grid->currentIndex().row(), 0);
+  }
+
+  void statusBoardFollowsTheOtherDesk() {
+    Desks desks;
+    testing::Seed(desks.db, QStringLiteral("drv[7:R 8:R 9:A 17:R]"));
+    DriverBoardState board;
+    DriverListWindow list(desks.ctx, board, DriverWindowPurpose::kManage);
+    ShowActive(&list);
+    auto* ready = list.findChild<QLabel*>(QStringLiteral("CountReady"));
+    auto* absent = list.findChild<QLabel*>(QStringLiteral("CountAbsent"));
+    QCOMPARE(ready->text(), QStringLiteral("3"));
+    auto* code_box = list.findChild<QLineEdit*>(QStringLiteral("MaskEdit1"));
+    QTest::keyClicks(code_box, QStringLiteral("1"));
+    QTableView* grid = Grid(&list);
+    QCOMPARE(Column(grid, QStringLiteral("Code")), (QStringList{"17"}));
+
+    desks.Commit(QStringLiteral("Update R_AS Set Vazeat=:P1 where Code='9'"),
+                 {{QStringLiteral(":P1"), queue_words::kDriverReady}});
+    QTRY_COMPARE(ready->text(), QStringLiteral("4"));
+    QCOMPARE(absent->text(), QStringLiteral("0"));
+    {
+      Transaction t(desks.there);
+      testing::AddDriver(desks.there, QStringLiteral("12"), queue_words::kDriverReady);
+      t.Commit();
+    }
+    QTRY_COMPARE(ready->text(), QStringLiteral("5"));
+    // The search typed stays and the list follows it.
+    QCOMPARE(Column(grid, QStringLiteral("Code")), (QStringList{"12", "17"}));
+    QCOMPARE(code_box->text(), QStringLiteral("1"));
+  }
+
+  void aCallTakenAtTheOtherDeskIsMarkedAndNotOpenedTwice_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("quick registration (Enter)") << int(Qt::Key_Return);
+    QTest::newRow("registration with details (Ins)") << int(Qt::Key_Insert);
+  }
+  void aCallTakenAtTheOtherDeskIsMarkedAndNotOpenedTwice() {
+    QFETCH(int, key);
+    Desks desks;
+    ApplyPermissions(desks.state, QStringLiteral("111111111111"));
+    desks.windows.Register(QStringLiteral("TForm15"), [](QWidget*) {});
+    desks.windows.Register(QStringLiteral("TForm54"), [](QWidget*) {});
+    const QString today = desks.state.work_date;
+    for (int r : {1, 2}) {
+      desks.db.Run(QStringLiteral("insert into Log (R, Line, CodeT, DateT, TimeT, TelT, NameT, FamilyT, AddT) "
+                                  "values (:P1, 1, '5', :P2, '10:00', '0912', 'Sara', 'Nik', 'Street')"),
+                   {{QStringLiteral(":P1"), r}, {QStringLiteral(":P2"), today}});
+    }
+    FakeServices services;
+    CallListWindow list(desks.ctx, &services);
+    ShowActive(&list);
+    QTableView* grid = Grid(&list);
+    auto* model = static_cast<CallListModel*>(grid->model());
+    QCOMPARE(model->rowCount(), 2);
+
+    // Call 2 registered at the other desk, its list not yet read again here: this desk is told
+    // the call is gone, and the list drops it.
+    desks.there.Run(QStringLiteral("Delete From Log where R=2"));  // no commit notice
+    GoTo(grid, 0);
+    QCOMPARE(list.SelectedCall()->r, 2);
+    QTest::keyClick(grid, Qt::Key(key));
+    QCOMPARE(desks.prompter.messages, QStringList{w::kCallNoLongerListed});
+    QCOMPARE(model->rowCount(), 1);
+    QVERIFY(services.opened.empty());
+    desks.prompter.messages.clear();
+
+    // The other desk opens call 1 and a new call comes in there.
+    QCOMPARE(ClaimCall(desks.there, today, 1, 1), ClaimResult::kClaimed);
+    QTRY_VERIFY(model->At(0).taken_elsewhere);
+    QCOMPARE(model->index(0, 4).data(Qt::ToolTipRole).toString(), w::kCallTakenElsewhere);
+    QVERIFY(model->index(0, 4).data(Qt::BackgroundRole).isValid());
+    desks.Commit(QStringLiteral("insert into Log (R, Line, DateT, NameT) values (3, 1, :P1, 'Omid')"),
+                 {{QStringLiteral(":P1"), today}});
+    QTRY_COMPARE(model->rowCount(), 2);
+    QVERIFY(!model->At(0).taken_elsewhere);
+    QVERIFY(!model->index(0, 4).data(Qt::BackgroundRole).isValid());
+    QVERIFY(model->At(1).taken_elsewhere);
+    QCOMPARE(list.SelectedCall()->r, 1);  // still the operator's call
+
+    // This desk cannot open it: it is told why, and no registration window opens.
+    QTest::keyClick(grid, Qt::Key(key));
+    QCOMPARE(desks.prompter.messages, QStringList{w::kCallTakenElsewhere});
+    QVERIFY(services.opened.empty());
+
+    // Given back at the other desk: the mark goes, and this desk opens it, holding it against
+    // the other desk until its registration window closes.
+    ReleaseCall(desks.there, today, 1, 1);
+    QTRY_VERIFY(!model->At(1).taken_elsewhere);
+    ClaimResult there_while_open = ClaimResult::kClaimed;
+    services.while_open = [&] { there_while_open = ClaimCall(desks.there, today, 1, 1); };
+    QCOMPARE(list.SelectedCall()->r, 1);
+    QTest::keyClick(grid, Qt::Key(key));
+    QCOMPARE(services.opened, std::vector<int>{1});
+    QCOMPARE(there_while_open, ClaimResult::kTakenElsewhere);
+    QCOMPARE(ClaimCall(desks.there, today, 1, 1), ClaimResult::kClaimed);
+    ReleaseCall(desks.there, today, 1, 1);
+  }
+};
+
+QTEST_MAIN(LiveDesksTest)
+#include "tst_live_desks_ui.moc"
