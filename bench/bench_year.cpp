@@ -52,6 +52,7 @@
 #include "calls/caller_id_device.h"
 #include "customers/customers.h"
 #include "data/database.h"
+#include "data/row_table.h"
 #include "data/yearly_files.h"
 #include "drivers/driver_register.h"
 #include "maintenance/backup.h"
@@ -737,19 +738,18 @@ int main(int argc, char** argv) {
       const CustomerSearch s = SearchCustomers(db, keys[size_t(i)]);
       if (!LoadModel(db, model, s.query.sql, s.query.binds)) Fail(QStringLiteral("search %1").arg(keys[size_t(i)]));
     }, kInteractive);
+    // The two lists read their rows whole into the windows' model (data/row_table.h).
     Measure("driver list with its five counters", h, runs(200, 20), [&](int) {
-      QSqlQueryModel list;
+      RowTableModel list;
       const DriverCounts counts = CountDrivers(db);
       const DriverStatement st = DriverListStatement(DriverWindowPurpose::kManage);
-      LoadModel(db, list, st.sql, st.binds);
-      while (list.canFetchMore()) list.fetchMore();
+      list.Fill(db, st.sql, st.binds);
       if (counts.all != size.drivers || list.rowCount() != size.drivers) Fail(QStringLiteral("driver list"));
     }, kInteractive, true);
     Measure("daily list of the working date (all rows)", h, runs(200, 20), [&](int) {
-      QSqlQueryModel list;
+      RowTableModel list;
       const EndGridQuery q = DailyServicesQuery(work_date);
-      LoadModel(db, list, q.sql, q.binds);
-      while (list.canFetchMore()) list.fetchMore();
+      list.Fill(db, q.sql, q.binds);
       if (list.rowCount() == 0) Fail(QStringLiteral("empty daily list"));
     }, kInteractive, true);
   }

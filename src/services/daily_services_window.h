@@ -9,10 +9,10 @@
 
 class QLineEdit;
 class QPushButton;
-class QSqlQueryModel;
 class QTableView;
 
 namespace cabdesk {
+class RowTableModel;
 
 class DailyServicesWindow : public QDialog {
  public:
@@ -37,7 +37,7 @@ class DailyServicesWindow : public QDialog {
   QLineEdit* family_ = nullptr;    // Edit2
   QLineEdit* driver_ = nullptr;    // Edit3
   QTableView* grid_ = nullptr;
-  QSqlQueryModel* model_ = nullptr;
+  RowTableModel* model_ = nullptr;
   QPushButton* new_ = nullptr;     // BitBtn1
   QPushButton* edit_ = nullptr;    // BitBtn2
   QPushButton* delete_ = nullptr;  // BitBtn3
