@@ -865,6 +865,24 @@ int main(int argc, char** argv) {
         Q_EMIT box->textEdited(typed[size_t(i)].second);
         QApplication::processEvents();
       }, Target{50, 2, "p95 < 50 ms, <= 2x raw"});
+      // The family box after a first name (Enter in the name box), one key at a time.
+      auto* family = archive.findChild<QLineEdit*>(QStringLiteral("Edit2"));
+      std::vector<std::pair<QString, QString>> names;
+      for (const auto& [first, last] : {std::pair<const char*, const char*>{"علي", "كريمي"}, {"محمد", "رستمي"},
+                                        {"زهرا", "احمدي"}, {"حسن", "كاظمي"}}) {
+        const QString f = QString::fromUtf8(last);
+        for (int k = 1; k <= f.size(); ++k) names.push_back({QString::fromUtf8(first), f.left(k)});
+      }
+      if (!family) {
+        Fail(QStringLiteral("the archive's family box is missing"));
+      } else {
+        Measure("call archive: each key of a family after a name", h, int(names.size()), [&](int i) {
+          name->setText(names[size_t(i)].first);
+          family->setText(names[size_t(i)].second);
+          Q_EMIT family->textEdited(names[size_t(i)].second);
+          QApplication::processEvents();
+        }, Target{50, 2, "p95 < 50 ms, <= 2x raw"});
+      }
     }
   }
 
