@@ -733,10 +733,15 @@ int main(int argc, char** argv) {
   // ---- registers ----
   if (Wanted(o, "registers")) {
     const std::vector<QString> keys = Keystrokes(db, o.quick);
-    QSqlQueryModel model;
+    RowTableModel model;
     Measure("customer search, each keystroke (first rows)", h, int(keys.size()), [&](int i) {
       const CustomerSearch s = SearchCustomers(db, keys[size_t(i)]);
-      if (!LoadModel(db, model, s.query.sql, s.query.binds)) Fail(QStringLiteral("search %1").arg(keys[size_t(i)]));
+      // The first slice, as the customer list reads it (the rest follows between keystrokes).
+      try {
+        model.FillSlices(db, s.query.sql, s.query.binds, 256);
+      } catch (const DbError&) {
+        Fail(QStringLiteral("search %1").arg(keys[size_t(i)]));
+      }
     }, kInteractive);
     // The two lists read their rows whole into the windows' model (data/row_table.h).
     Measure("driver list with its five counters", h, runs(200, 20), [&](int) {

@@ -47,6 +47,16 @@ void RowTable::AddBytes(Type type, const char* data, int bytes) {
 
 const char* RowTable::Bytes(const Cell& cell) const { return reinterpret_cast<const char*>(uintptr_t(cell.value)); }
 
+void RowTable::Append(RowTable&& more) {
+  if (more.rows_ == 0) return;
+  if (rows_ == 0 && fields_.isEmpty()) fields_ = more.fields_;
+  cells_.insert(cells_.end(), more.cells_.begin(), more.cells_.end());
+  // The cells point into the blocks, which move here unchanged.
+  for (auto& block : more.blocks_) blocks_.push_back(std::move(block));
+  rows_ += more.rows_;
+  more = RowTable();
+}
+
 QVariant RowTable::Value(int row, int column) const {
   if (row < 0 || row >= rows_ || column < 0 || column >= Columns()) return {};
   const Cell& c = cells_[size_t(row) * size_t(Columns()) + size_t(column)];
@@ -233,7 +243,60 @@ void RowTableModel::Fill(const Database& db, const QString& sql, const Binds& bi
   }
 }
 
+void RowTableModel::FillSlices(const Database& db, const QString& sql, const Binds& binds, int first_rows) {
+  db_ = nullptr;
+  // Rows equal in the statement's order come in the order they were written, the same in every
+  // slice, so the slices join up without a row twice or none.
+  sql_ = sql.trimmed();
+  if (!sql_.endsWith(QLatin1String("rowid"), Qt::CaseInsensitive)) {
+    sql_ += sql_.contains(QLatin1String("order by"), Qt::CaseInsensitive) ? QStringLiteral(", rowid")
+                                                                           : QStringLiteral(" ORDER BY rowid");
+  }
+  binds_ = binds;
+  try {
+    RowTable first = ReadSlice(db, 0, first_rows);
+    const bool more = first.Rows() == first_rows;
+    SetTable(std::move(first));
+    if (more) {
+      db_ = &db;
+      next_slice_ = first_rows * 2;
+    }
+  } catch (...) {
+    Clear();
+    throw;
+  }
+}
+
+RowTable RowTableModel::ReadSlice(const Database& db, int offset, int rows) const {
+  Binds binds = binds_;
+  binds.emplace_back(QStringLiteral(":SliceRows"), rows);
+  binds.emplace_back(QStringLiteral(":SliceFrom"), offset);
+  return ReadRowTable(db, sql_ + QStringLiteral(" LIMIT :SliceRows OFFSET :SliceFrom"), binds);
+}
+
+bool RowTableModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && db_; }
+
+void RowTableModel::fetchMore(const QModelIndex& parent) {
+  if (parent.isValid() || !db_) return;
+  RowTable more;
+  try {
+    more = ReadSlice(*db_, table_.Rows(), next_slice_);
+  } catch (const DbError&) {
+    db_ = nullptr;
+    return;
+  }
+  const int rows = more.Rows();
+  if (rows < next_slice_) db_ = nullptr;  // the statement's last rows
+  next_slice_ *= 2;
+  if (rows == 0) return;
+  const int first = table_.Rows();
+  beginInsertRows(QModelIndex(), first, first + rows - 1);
+  table_.Append(std::move(more));
+  endInsertRows();
+}
+
 void RowTableModel::SetTable(RowTable table) {
+  db_ = nullptr;
   beginResetModel();
   // Titles stay while the columns stay the same: a reload keeps the grid's headings.
   if (table.Fields() != table_.Fields()) titles_.clear();

@@ -38,6 +38,8 @@ class RowTable {
   void AddText(const char* utf8, int bytes) { AddBytes(kText, utf8, bytes); }
   void AddBlob(const char* data, int bytes) { AddBytes(kBlob, data, bytes); }
   void EndRow() { ++rows_; }
+  // Moves the rows of `more` (read with the same fields) after these.
+  void Append(RowTable&& more);
 
  private:
   enum Type : uint8_t { kNull, kInt, kReal, kText, kBlob };
@@ -73,6 +75,11 @@ class RowTableModel : public QAbstractTableModel {
   // Reads the statement's rows into the model (ReadRowTable). On a database error the model is
   // left empty and the error thrown on.
   void Fill(const Database& db, const QString& sql, const Binds& binds = {});
+  // Reads the statement's first `first_rows` rows now; the rest come with fetchMore, each time
+  // twice as many as before, the statement run again past the rows already read (LIMIT/OFFSET):
+  // a long list costs the reads of a few slices, and no statement stays open between them. Rows
+  // equal in the statement's order (it ends with ORDER BY) are ordered by their row id.
+  void FillSlices(const Database& db, const QString& sql, const Binds& binds, int first_rows);
   void SetTable(RowTable table);
   void Clear() { SetTable(RowTable()); }
   const RowTable& Table() const { return table_; }
@@ -86,9 +93,18 @@ class RowTableModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
+  bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
+  // The next slice; a database error ends the list where it is.
+  void fetchMore(const QModelIndex& parent = QModelIndex()) override;
 
  private:
+  RowTable ReadSlice(const Database& db, int offset, int rows) const;
+
   RowTable table_;
+  const Database* db_ = nullptr;  // while more slices are to come
+  QString sql_;
+  Binds binds_;
+  int next_slice_ = 0;
   std::vector<QVariant> titles_;
 };
 

@@ -184,7 +184,8 @@ QStringList Shown(QDialog* window, const QString& key) {
   auto* grid = window->findChild<QTableView*>(QStringLiteral("DBGrid1"));
   if (!grid || !grid->model()) return {QStringLiteral("<no grid>")};
   if (auto* rows = dynamic_cast<RowTableModel*>(grid->model())) {
-    // Grids that read their rows whole.
+    // Grids that read their rows whole or in slices.
+    while (rows->canFetchMore()) rows->fetchMore();
     QStringList keys;
     for (int row = 0; row < rows->rowCount(); ++row) keys << rows->record(row).value(key).toString();
     keys.sort();

@@ -83,6 +83,37 @@ class RowTableTest : public QObject {
     QVERIFY(row > 0);
   }
 
+  void slicesJoinUp_data() {
+    QTest::addColumn<int>("first");
+    QTest::newRow("one row first") << 1;
+    QTest::newRow("a slice boundary inside a run of equal keys") << 100;
+    QTest::newRow("all at once") << 5000;
+  }
+  void slicesJoinUp() {
+    // 700 rows whose order key repeats: the slices, read as the grid asks for them, hold every
+    // row once, in the order of the whole statement with equal keys in the order written.
+    QFETCH(int, first);
+    db_.Run(QStringLiteral("CREATE TABLE IF NOT EXISTS runs (k INTEGER, v TEXT)"));
+    db_.Run(QStringLiteral("DELETE FROM runs"));
+    db_.Run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700) "
+                           "INSERT INTO runs (k, v) SELECT (i * 7) % 5, 'ر' || i FROM n"));
+    RowTableModel model;
+    model.FillSlices(db_, QStringLiteral("SELECT k, v FROM runs WHERE k < :P1 ORDER BY k"), {{QStringLiteral(":P1"), 9}},
+                     first);
+    QCOMPARE(model.rowCount(), std::min(first, 700));
+    int fetches = 0;
+    while (model.canFetchMore()) {
+      model.fetchMore();
+      QVERIFY(++fetches < 20);
+    }
+    QStringList expected;
+    QSqlQuery q = db_.Run(QStringLiteral("SELECT v FROM runs ORDER BY k, rowid"));
+    while (q.next()) expected << q.value(0).toString();
+    QStringList held;
+    for (int r = 0; r < model.rowCount(); ++r) held << model.index(r, 1).data().toString();
+    QCOMPARE(held, expected);
+  }
+
   void modelRecordsAndTitles() {
     RowTableModel model;
     const QString sql = QStringLiteral("SELECT k AS Code, v FROM cells WHERE k>=:P1 ORDER BY k");
