@@ -7,6 +7,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 
 namespace cabdesk {
@@ -234,6 +235,10 @@ RowTable ReadRowTable(const Database& db, const QString& sql, const Binds& binds
 
 // ---- RowTableModel ----
 
+namespace {
+constexpr int kLongestSlice = 16384;
+}  // namespace
+
 void RowTableModel::Fill(const Database& db, const QString& sql, const Binds& binds) {
   try {
     SetTable(ReadRowTable(db, sql, binds));
@@ -287,7 +292,8 @@ void RowTableModel::fetchMore(const QModelIndex& parent) {
   }
   const int rows = more.Rows();
   if (rows < next_slice_) db_ = nullptr;  // the statement's last rows
-  next_slice_ *= 2;
+  // Slices grow up to kLongestSlice rows, so that one of them never holds up a keystroke long.
+  next_slice_ = std::min(next_slice_ * 2, kLongestSlice);
   if (rows == 0) return;
   const int first = table_.Rows();
   beginInsertRows(QModelIndex(), first, first + rows - 1);

@@ -76,7 +76,7 @@ class RowTableModel : public QAbstractTableModel {
   // left empty and the error thrown on.
   void Fill(const Database& db, const QString& sql, const Binds& binds = {});
   // Reads the statement's first `first_rows` rows now; the rest come with fetchMore, each time
-  // twice as many as before, the statement run again past the rows already read (LIMIT/OFFSET):
+  // twice as many as before (up to 16,384), the statement run again past the rows already read (LIMIT/OFFSET):
   // a long list costs the reads of a few slices, and no statement stays open between them. Rows
   // equal in the statement's order (it ends with ORDER BY) are ordered by their row id.
   void FillSlices(const Database& db, const QString& sql, const Binds& binds, int first_rows);
