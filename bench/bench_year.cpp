@@ -52,6 +52,7 @@
 #include "calls/caller_id_device.h"
 #include "customers/customers.h"
 #include "data/database.h"
+#include "data/row_table.h"
 #include "data/yearly_files.h"
 #include "drivers/driver_register.h"
 #include "maintenance/backup.h"
@@ -732,24 +733,28 @@ int main(int argc, char** argv) {
   // ---- registers ----
   if (Wanted(o, "registers")) {
     const std::vector<QString> keys = Keystrokes(db, o.quick);
-    QSqlQueryModel model;
+    RowTableModel model;
     Measure("customer search, each keystroke (first rows)", h, int(keys.size()), [&](int i) {
       const CustomerSearch s = SearchCustomers(db, keys[size_t(i)]);
-      if (!LoadModel(db, model, s.query.sql, s.query.binds)) Fail(QStringLiteral("search %1").arg(keys[size_t(i)]));
+      // The first slice, as the customer list reads it (the rest follows between keystrokes).
+      try {
+        model.FillSlices(db, s.query.sql, s.query.binds, 256);
+      } catch (const DbError&) {
+        Fail(QStringLiteral("search %1").arg(keys[size_t(i)]));
+      }
     }, kInteractive);
+    // The two lists read their rows whole into the windows' model (data/row_table.h).
     Measure("driver list with its five counters", h, runs(200, 20), [&](int) {
-      QSqlQueryModel list;
+      RowTableModel list;
       const DriverCounts counts = CountDrivers(db);
       const DriverStatement st = DriverListStatement(DriverWindowPurpose::kManage);
-      LoadModel(db, list, st.sql, st.binds);
-      while (list.canFetchMore()) list.fetchMore();
+      list.Fill(db, st.sql, st.binds);
       if (counts.all != size.drivers || list.rowCount() != size.drivers) Fail(QStringLiteral("driver list"));
     }, kInteractive, true);
     Measure("daily list of the working date (all rows)", h, runs(200, 20), [&](int) {
-      QSqlQueryModel list;
+      RowTableModel list;
       const EndGridQuery q = DailyServicesQuery(work_date);
-      LoadModel(db, list, q.sql, q.binds);
-      while (list.canFetchMore()) list.fetchMore();
+      list.Fill(db, q.sql, q.binds);
       if (list.rowCount() == 0) Fail(QStringLiteral("empty daily list"));
     }, kInteractive, true);
   }
@@ -865,6 +870,24 @@ int main(int argc, char** argv) {
         Q_EMIT box->textEdited(typed[size_t(i)].second);
         QApplication::processEvents();
       }, Target{50, 2, "p95 < 50 ms, <= 2x raw"});
+      // The family box after a first name (Enter in the name box), one key at a time.
+      auto* family = archive.findChild<QLineEdit*>(QStringLiteral("Edit2"));
+      std::vector<std::pair<QString, QString>> names;
+      for (const auto& [first, last] : {std::pair<const char*, const char*>{"علي", "كريمي"}, {"محمد", "رستمي"},
+                                        {"زهرا", "احمدي"}, {"حسن", "كاظمي"}}) {
+        const QString f = QString::fromUtf8(last);
+        for (int k = 1; k <= f.size(); ++k) names.push_back({QString::fromUtf8(first), f.left(k)});
+      }
+      if (!family) {
+        Fail(QStringLiteral("the archive's family box is missing"));
+      } else {
+        Measure("call archive: each key of a family after a name", h, int(names.size()), [&](int i) {
+          name->setText(names[size_t(i)].first);
+          family->setText(names[size_t(i)].second);
+          Q_EMIT family->textEdited(names[size_t(i)].second);
+          QApplication::processEvents();
+        }, Target{50, 2, "p95 < 50 ms, <= 2x raw"});
+      }
     }
   }
 

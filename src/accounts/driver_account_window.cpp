@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -51,7 +50,7 @@ DriverAccountWindow::DriverAccountWindow(AppContext& ctx, AccountLinks links, QW
   top->addWidget(name_, 0, 3);
   top->setColumnStretch(3, 1);
 
-  model_ = new QSqlQueryModel(this);
+  model_ = new RowTableModel(this);
   grid_ = MakeQueryGrid(this, model_);
 
   auto* totals = new QGridLayout;
@@ -110,7 +109,7 @@ void DriverAccountWindow::showEvent(QShowEvent* event) {
 void DriverAccountWindow::Clear() {
   code_->clear();
   name_->clear();
-  model_->clear();
+  model_->Clear();
   count_->setText(QStringLiteral("0"));
   for (QLineEdit* e : {commission_, fares_, net_}) e->setText(QStringLiteral("0"));
   SetNetLabel(false);

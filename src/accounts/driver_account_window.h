@@ -11,10 +11,10 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSqlQueryModel;
 class QTableView;
 
 namespace cabdesk {
+class RowTableModel;
 
 class DriverAccountWindow : public QDialog {
  public:
@@ -51,7 +51,7 @@ class DriverAccountWindow : public QDialog {
   QLineEdit* net_ = nullptr;         // Edit6, the only editable box
   QLabel* net_label_ = nullptr;      // Label6, red
   QTableView* grid_ = nullptr;       // DBGrid1
-  QSqlQueryModel* model_ = nullptr;
+  RowTableModel* model_ = nullptr;
   QPushButton* pick_ = nullptr;      // BitBtn1
   QPushButton* settle_ = nullptr;    // BitBtn2
   QPushButton* paid_ = nullptr;      // BitBtn3

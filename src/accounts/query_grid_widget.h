@@ -9,10 +9,11 @@
 #include <QTableView>
 
 #include "accounts/grid_query.h"
+#include "data/row_table.h"
 
 namespace cabdesk {
 
-inline QTableView* MakeQueryGrid(QWidget* parent, QSqlQueryModel* model) {
+inline QTableView* MakeQueryGrid(QWidget* parent, QAbstractItemModel* model) {
   auto* grid = new QTableView(parent);
   grid->setObjectName(QStringLiteral("DBGrid1"));
   grid->setModel(model);
@@ -46,8 +47,22 @@ inline void FillQueryGrid(QTableView* grid, QSqlQueryModel* model, const Databas
   }
 }
 
+// The same over rows read whole (data/row_table.h): the statement has ended when the grid shows them.
+inline void FillQueryGrid(QTableView* grid, RowTableModel* model, const Database& db, const GridQuery& query,
+                          const QStringList& titles) {
+  try {
+    model->Fill(db, query.sql, query.binds);
+  } catch (const DbError&) {
+    // the grid is left empty
+  }
+  for (int c = 0; c < model->columnCount(); ++c) {
+    if (c < titles.size()) model->setHeaderData(c, Qt::Horizontal, titles[c]);
+    grid->setColumnHidden(c, c >= titles.size());
+  }
+}
+
 // The text of a column of a grid row; empty outside the rows.
-inline QString QueryGridText(const QSqlQueryModel* model, int row, int column) {
+inline QString QueryGridText(const QAbstractItemModel* model, int row, int column) {
   if (row < 0 || row >= model->rowCount()) return QString();
   return model->index(row, column).data().toString();
 }

@@ -174,9 +174,24 @@ constexpr qint64 kTicketsPerStatement = 65536;
 void WriteTickets(const Database& db, DrawKind kind, const std::vector<TicketHolder>& holders, qint64 count,
                   Gauge& gauge) {
   QSqlQuery insert(db.Connection());
-  const QString sql = QStringLiteral(
+  QString sql = QStringLiteral(
       "WITH RECURSIVE t(i) AS (SELECT :P1 UNION ALL SELECT i + 1 FROM t WHERE i < :P2) "
       "INSERT INTO GMR_Temp (R, Name, Code) SELECT i, :P3, :P4 FROM t");
+  if (!db.IsPostgres()) {
+    // On SQLite a run's numbers come from a table of 0 .. kTicketsPerStatement - 1 kept for the
+    // connection (in its temporary schema, outside the year file): stepping a recursive query
+    // for each ticket cost as much as writing the ticket.
+    db.Run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ticket_offsets (n INTEGER PRIMARY KEY)"));
+    if (!db.Scalar(QStringLiteral("SELECT 1 FROM temp.ticket_offsets WHERE n = %1").arg(kTicketsPerStatement - 1))
+             .isValid()) {
+      db.Run(QStringLiteral("DELETE FROM temp.ticket_offsets"));
+      db.Run(QStringLiteral("WITH RECURSIVE t(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM t WHERE i < %1) "
+                            "INSERT INTO temp.ticket_offsets (n) SELECT i FROM t")
+                 .arg(kTicketsPerStatement - 1));
+    }
+    sql = QStringLiteral("INSERT INTO GMR_Temp (R, Name, Code) SELECT :P1 + n, :P3, :P4 FROM temp.ticket_offsets "
+                         "WHERE n <= :P2 - :P1 ORDER BY n");
+  }
   if (!insert.prepare(sql)) throw DbError(QStringLiteral("cannot prepare the ticket statement"));
   for (const TicketHolder& h : holders) {
     const QString code = kind == DrawKind::kCustomers ? h.code : QString(QLatin1String(""));

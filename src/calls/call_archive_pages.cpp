@@ -1,6 +1,7 @@
 #include "calls/call_archive_pages.h"
 
 #include <QSqlQuery>
+#include <limits>
 
 #include "data/database.h"
 
@@ -46,7 +47,31 @@ QString ArchivePages::PageSql(bool from_key, bool by_offset) const {
   return sql;
 }
 
-std::vector<ArchivePages::Row> ArchivePages::ReadPage() const {
+// The rows of the search between the row ids walked so far and the next kWalkRows, up to a page;
+// empty parts of the archive are passed over until a row is found or the archive ends.
+std::vector<ArchivePages::Row> ArchivePages::ReadWalk() {
+  const QString sql = kSelect + QStringLiteral(" NOT INDEXED WHERE rowid > :K3 AND rowid <= :K5 AND ") +
+                      query_.condition + QStringLiteral(" ORDER BY rowid LIMIT %1").arg(kPageRows);
+  for (;;) {
+    const qint64 to = walked_to_ + kWalkRows;
+    Binds binds = query_.binds;
+    binds.emplace_back(QStringLiteral(":K3"), walked_to_);
+    binds.emplace_back(QStringLiteral(":K5"), to);
+    std::vector<Row> page = ReadRows(sql, binds);
+    if (int(page.size()) == kPageRows) {
+      walked_to_ = page.back().rowid;
+      at_end_ = false;
+      return page;
+    }
+    walked_to_ = to;
+    if (to >= last_rowid_) last_rowid_ = db_->ScalarKept(QStringLiteral("SELECT max(rowid) FROM Arshive")).toLongLong();
+    at_end_ = to >= last_rowid_;
+    if (!page.empty() || at_end_) return page;
+  }
+}
+
+std::vector<ArchivePages::Row> ArchivePages::ReadPage() {
+  if (walking_) return ReadWalk();
   const bool from_key = !rows_.empty();
   // A row without a date or number has no place to continue from: the page is counted off.
   const bool by_offset = from_key && query_.order == ArchiveOrder::kDateAndNumber &&
@@ -62,9 +87,13 @@ std::vector<ArchivePages::Row> ArchivePages::ReadPage() const {
     binds.emplace_back(QStringLiteral(":K3"), last.rowid);
   }
   if (by_offset) binds.emplace_back(QStringLiteral(":K4"), qint64(rows_.size()));
+  return ReadRows(PageSql(from_key, by_offset), binds);
+}
+
+std::vector<ArchivePages::Row> ArchivePages::ReadRows(const QString& sql, const Binds& binds) const {
   std::vector<Row> page;
   page.reserve(kPageRows);
-  KeptQuery q = db_->RunKept(PageSql(from_key, by_offset), binds);
+  KeptQuery q = db_->RunKept(sql, binds);
   while (q->next()) {
     Row row;
     row.line = q->value(0);
@@ -89,20 +118,25 @@ void ArchivePages::Show(const Database& db, const ArchiveQuery& query) {
   rows_.clear();
   at_end_ = true;
   through_range_ = false;
+  walking_ = false;
+  walked_to_ = std::numeric_limits<qint64>::min();
+  last_rowid_ = 0;
   try {
     if (query_.order == ArchiveOrder::kStored && !query_.range.isEmpty()) {
-      // How many rows match, counted up to kFewRows through the range's index.
-      Binds binds = query_.binds;
-      binds.insert(binds.end(), query_.range_binds.begin(), query_.range_binds.end());
+      // How many rows the range holds, counted up to kFewRows in the range's index alone (the
+      // search's condition costs far more a row than the index's own order, and a range of many
+      // rows that few match would be read whole before the first page).
       const QVariant held = db.ScalarKept(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM Arshive INDEXED BY %1 "
-                                                         "WHERE %2 AND %3 LIMIT %4)")
-                                              .arg(query_.range_index, query_.range, query_.condition)
+                                                         "WHERE %2 LIMIT %3)")
+                                              .arg(query_.range_index, query_.range)
                                               .arg(kFewRows),
-                                          binds);
+                                          query_.range_binds);
       through_range_ = held.toInt() < kFewRows;
     }
+    walking_ = query_.order == ArchiveOrder::kStored && !through_range_ && !query_.condition.isEmpty();
+    if (walking_) walked_to_ = db.ScalarKept(QStringLiteral("SELECT coalesce(min(rowid), 1) - 1 FROM Arshive")).toLongLong();
     rows_ = ReadPage();
-    at_end_ = int(rows_.size()) < kPageRows;
+    if (!walking_) at_end_ = int(rows_.size()) < kPageRows;
   } catch (...) {
     rows_.clear();
     at_end_ = true;
@@ -123,7 +157,7 @@ void ArchivePages::fetchMore(const QModelIndex& parent) {
     at_end_ = true;
     return;
   }
-  at_end_ = int(page.size()) < kPageRows;
+  if (!walking_) at_end_ = int(page.size()) < kPageRows;
   if (page.empty()) return;
   const int first = int(rows_.size());
   beginInsertRows(QModelIndex(), first, first + int(page.size()) - 1);

@@ -20,6 +20,9 @@ class ArchivePages : public QAbstractTableModel {
   // sorts them into the written order; from this many on the rows are walked in the written
   // order and tested, which finds a page's worth early.
   static constexpr int kFewRows = 4000;
+  // A walk tests at most this many row ids for a page: a page of a rare match ends early with the
+  // rows found so far, and the grid asks for the next part when it wants more.
+  static constexpr qint64 kWalkRows = 16384;
 
   explicit ArchivePages(QObject* parent = nullptr);
 
@@ -44,13 +47,18 @@ class ArchivePages : public QAbstractTableModel {
     QVariant r;
     qint64 rowid = 0;
   };
-  std::vector<Row> ReadPage() const;
+  std::vector<Row> ReadPage();
+  std::vector<Row> ReadWalk();
+  std::vector<Row> ReadRows(const QString& sql, const Binds& binds) const;
   QString PageSql(bool from_key, bool by_offset) const;
 
   const Database* db_ = nullptr;
   ArchiveQuery query_;
   bool through_range_ = false;
   bool at_end_ = true;
+  bool walking_ = false;    // the search tests the rows in the written order, kWalkRows at a time
+  qint64 walked_to_ = 0;    // the highest row id the walk has tested
+  qint64 last_rowid_ = 0;   // the highest row id when last looked
   std::vector<Row> rows_;
   QStringList titles_;
 };

@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -22,6 +21,7 @@
 #include "customers/customer_words.h"
 #include "customers/subscription_editor_window.h"
 #include "data/database.h"
+#include "data/row_table.h"
 #include "shell/program_state.h"
 #include "ui/form_keys.h"
 #include "ui/grid_rows.h"
@@ -31,6 +31,9 @@ namespace cabdesk {
 namespace cw = customer_words;
 
 namespace {
+
+// Rows read when a list is shown; the rest follow in growing slices between keystrokes.
+constexpr int kFirstRows = 256;
 
 // Set once by the report engine; empty until then.
 CustomerListPrinter& ListPrinter() {
@@ -74,7 +77,7 @@ CustomerListWindow::CustomerListWindow(AppContext& ctx, CustomerPickPurpose purp
   group_layout->addWidget(label);
   group_layout->addWidget(search_);
 
-  model_ = new QSqlQueryModel(this);
+  model_ = new RowTableModel(this);
   grid_ = new QTableView(this);
   grid_->setObjectName(QStringLiteral("DBGrid1"));
   grid_->setModel(model_);
@@ -165,18 +168,13 @@ void CustomerListWindow::ShowAll(const CustomerQuery& query) {
 
 void CustomerListWindow::ShowQuery(const CustomerQuery& query) {
   shown_ = query;
-  // The model moves back and forth in its query, so the query is not forward-only.
-  QSqlQuery q(ctx_.db.Connection());
-  bool ok = q.prepare(query.sql);
-  for (const auto& [name, value] : query.binds) q.bindValue(name, value);
-  ok = ok && q.exec();
-  if (!ok) {
-    model_->clear();
-    return;
-  }
-  model_->setQuery(std::move(q));
   // The first rows are on screen now; the rest of a long list arrives in slices between
-  // keystrokes, so typing never waits for it. The statement ends with its last row.
+  // keystrokes, so typing never waits for it. No statement stays open between the slices.
+  try {
+    model_->FillSlices(ctx_.db, query.sql, query.binds, kFirstRows);
+  } catch (const DbError&) {
+    return;  // the list is left empty
+  }
   FetchRest(++fetch_generation_);
   const QSqlRecord rec = model_->record();
   const std::pair<const char*, QString> columns[] = {
@@ -197,8 +195,8 @@ void CustomerListWindow::ShowQuery(const CustomerQuery& query) {
 }
 
 void CustomerListWindow::FetchRest(quint64 generation) {
-  if (generation != fetch_generation_ || !model_->canFetchMore()) return;
-  model_->fetchMore();
+  if (generation != fetch_generation_ || !model_->canFetchMore(QModelIndex())) return;
+  model_->fetchMore(QModelIndex());
   QTimer::singleShot(0, this, [this, generation] { FetchRest(generation); });
 }
 
@@ -226,7 +224,7 @@ void CustomerListWindow::Search(const QString& typed) {
   try {
     ShowQuery(SearchCustomers(ctx_.db, typed).query);
   } catch (const DbError&) {
-    model_->clear();
+    model_->Clear();
   }
 }
 

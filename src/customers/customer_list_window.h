@@ -14,10 +14,10 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QSqlQueryModel;
 class QTableView;
 
 namespace cabdesk {
+class RowTableModel;
 class FormKeys;
 
 class CustomerListWindow : public QDialog {
@@ -64,7 +64,7 @@ class CustomerListWindow : public QDialog {
   std::function<void(const CustomerQuery&, QWidget*)> print_;
   QLineEdit* search_;
   QTableView* grid_;
-  QSqlQueryModel* model_;
+  RowTableModel* model_;
   // Reads the rest of the shown list a slice at a time; a newer search stops an older reading.
   void FetchRest(quint64 generation);
   quint64 fetch_generation_ = 0;

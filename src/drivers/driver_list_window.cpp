@@ -9,13 +9,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <map>
 
 #include "data/database.h"
+#include "data/row_table.h"
 #include "drivers/driver_editor_window.h"
 #include "drivers/driver_words.h"
 #include "drivers/wait_window.h"
@@ -63,7 +63,7 @@ DriverListWindow::DriverListWindow(AppContext& ctx, DriverBoardState& board, Dri
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->horizontalHeader()->setStretchLastSection(true);
-  model_ = new QSqlQueryModel(this);
+  model_ = new RowTableModel(this);
   grid_->setModel(model_);
 
   // Searches
@@ -225,16 +225,12 @@ void DriverListWindow::Load(const DriverStatement& statement) {
                                                      {QStringLiteral("family"), w::kColumnFamily},
                                                      {QStringLiteral("vazeat"), w::kColumnStatus}};
   shown_ = statement;
-  // The grid's query scrolls both ways; Database::Run gives forward-only ones.
-  QSqlQuery q(ctx_.db.Connection());
-  bool ok = q.prepare(statement.sql);
-  for (const auto& [name, value] : statement.binds) q.bindValue(name, value);
-  if (!ok || !q.exec()) {
-    model_->clear();
-    return;
+  // Every row read at once; the statement has ended when the list is on show.
+  try {
+    model_->Fill(ctx_.db, statement.sql, statement.binds);
+  } catch (const DbError&) {
+    return;  // the list is left empty
   }
-  model_->setQuery(std::move(q));
-  while (model_->canFetchMore()) model_->fetchMore();
   const QSqlRecord rec = model_->record();
   for (int col = 0; col < rec.count(); ++col) {
     auto it = kTitles.find(rec.fieldName(col).toLower());
@@ -243,7 +239,7 @@ void DriverListWindow::Load(const DriverStatement& statement) {
   }
 }
 
-void DriverListWindow::ReleaseQuery() { model_->setQuery(QSqlQuery()); }
+void DriverListWindow::ReleaseQuery() {}  // the rows are read whole: no statement stays open
 
 void DriverListWindow::GoToRow(int row) {
   if (row < 0 || row >= model_->rowCount()) return;

@@ -13,12 +13,12 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSqlQueryModel;
 class QTableView;
 class QGroupBox;
 
 namespace cabdesk {
 struct AppContext;
+class RowTableModel;
 class FormKeys;
 
 class DriverListWindow : public QDialog {
@@ -69,7 +69,7 @@ class DriverListWindow : public QDialog {
   DriverStatement shown_;  // the statement behind the rows on show
 
   QTableView* grid_;
-  QSqlQueryModel* model_;
+  RowTableModel* model_;
   QLabel* caption_;
   QLineEdit* code_box_;
   QLineEdit* name_box_;

@@ -1,6 +1,7 @@
 #include "reports/report_render.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPagedPaintDevice>
@@ -51,7 +52,7 @@ class Canvas {
     // A text wider than its box is shortened with an ellipsis rather than running into its
     // neighbour.
     QString shown = text;
-    if (f.metrics.horizontalAdvance(text) > inner.width()) {
+    if (f.Advance(text) > inner.width()) {
       shown = f.metrics.elidedText(text, Qt::ElideRight, inner.width());
     }
     QTextOption option(align | Qt::AlignAbsolute);
@@ -122,6 +123,16 @@ class Canvas {
   struct FontEntry {
     QFont font;
     QFontMetricsF metrics;
+    // Widths of the texts met so far: names, places and words repeat down a long list, and
+    // measuring one shapes it as much as drawing it.
+    mutable QHash<QString, qreal> advances;
+    qreal Advance(const QString& text) const {
+      auto it = advances.constFind(text);
+      if (it != advances.constEnd()) return *it;
+      const qreal w = metrics.horizontalAdvance(text);
+      if (advances.size() < 65536) advances.insert(text, w);
+      return w;
+    }
   };
   // Fonts and their metrics, made once per size and weight.
   const FontEntry& Font(double pt, bool bold) {
@@ -129,7 +140,7 @@ class Canvas {
     auto it = fonts_.find(key);
     if (it == fonts_.end()) {
       const QFont font = ReportFont(family_, pt, bold);
-      it = fonts_.emplace(key, FontEntry{font, QFontMetricsF(font, p_.device())}).first;
+      it = fonts_.emplace(key, FontEntry{font, QFontMetricsF(font, p_.device()), {}}).first;
     }
     return it->second;
   }

@@ -35,7 +35,7 @@ DailyServicesWindow::DailyServicesWindow(AppContext& ctx, EndLinks links, QWidge
   family_->setObjectName(QStringLiteral("Edit2"));
   driver_ = new QLineEdit(this);
   driver_->setObjectName(QStringLiteral("Edit3"));
-  model_ = new QSqlQueryModel(this);
+  model_ = new RowTableModel(this);
   grid_ = MakeEndGrid(this, model_);
   new_ = new QPushButton(ew::kDailyNew, this);
   new_->setObjectName(QStringLiteral("BitBtn1"));
@@ -220,7 +220,7 @@ void DailyServicesWindow::DeleteClicked() {
                                 EndGridText(model_, row, 0).trimmed());
   if (!ctx_.prompter.Ask(AboutRecord(ew::kAskDeleteService, what), PromptIcon::kError)) return;
   // The list is released first: no read of it stays open while the deletion writes.
-  model_->clear();
+  model_->Clear();
   const DeleteStatus status = DeleteService(ctx_.db, rr, links_);
   if (status == DeleteStatus::kEnded) ctx_.prompter.Inform(ew::kMsgCannotDelete, PromptIcon::kWarning);
   ShowDay(status == DeleteStatus::kDeleted ? row - 1 : row);

@@ -9,10 +9,10 @@
 
 class QLineEdit;
 class QPushButton;
-class QSqlQueryModel;
 class QTableView;
 
 namespace cabdesk {
+class RowTableModel;
 
 class DailyServicesWindow : public QDialog {
  public:
@@ -39,7 +39,7 @@ class DailyServicesWindow : public QDialog {
   QLineEdit* family_ = nullptr;    // Edit2
   QLineEdit* driver_ = nullptr;    // Edit3
   QTableView* grid_ = nullptr;
-  QSqlQueryModel* model_ = nullptr;
+  RowTableModel* model_ = nullptr;
   EndGridQuery shown_;  // the statement behind the rows on show
   QPushButton* new_ = nullptr;     // BitBtn1
   QPushButton* edit_ = nullptr;    // BitBtn2

@@ -7,12 +7,18 @@
 
 namespace cabdesk {
 
-inline QTableView* MakeEndGrid(QWidget* parent, QSqlQueryModel* model) { return MakeQueryGrid(parent, model); }
+inline QTableView* MakeEndGrid(QWidget* parent, QAbstractItemModel* model) { return MakeQueryGrid(parent, model); }
 inline void FillEndGrid(QTableView* grid, QSqlQueryModel* model, const Database& db, const EndGridQuery& query,
                         const QStringList& titles) {
   FillQueryGrid(grid, model, db, query, titles);
 }
-inline QString EndGridText(const QSqlQueryModel* model, int row, int column) { return QueryGridText(model, row, column); }
+inline void FillEndGrid(QTableView* grid, RowTableModel* model, const Database& db, const EndGridQuery& query,
+                        const QStringList& titles) {
+  FillQueryGrid(grid, model, db, query, titles);
+}
+inline QString EndGridText(const QAbstractItemModel* model, int row, int column) {
+  return QueryGridText(model, row, column);
+}
 inline void SelectEndGridRow(QTableView* grid, int row) { SelectQueryGridRow(grid, row); }
 
 }  // namespace cabdesk

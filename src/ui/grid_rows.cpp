@@ -1,6 +1,7 @@
 #include "ui/grid_rows.h"
 
 #include "data/database.h"
+#include "data/row_table.h"
 
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -9,11 +10,12 @@
 
 namespace cabdesk {
 
-bool SelectRecord(QTableView* grid, QSqlQueryModel* model, const QString& field, const QVariant& value) {
-  const int column = model->record().indexOf(field);
+namespace {
+
+bool SelectRow(QTableView* grid, QAbstractItemModel* model, int column, const QVariant& value) {
   if (column < 0 || !value.isValid()) return false;
   for (int row = 0;; ++row) {
-    while (row >= model->rowCount() && model->canFetchMore()) model->fetchMore();
+    while (row >= model->rowCount() && model->canFetchMore(QModelIndex())) model->fetchMore(QModelIndex());
     if (row >= model->rowCount()) return false;
     if (model->index(row, column).data().toString() == value.toString()) {
       // Keep the column the operator was on, or the first one shown.
@@ -25,6 +27,16 @@ bool SelectRecord(QTableView* grid, QSqlQueryModel* model, const QString& field,
       return true;
     }
   }
+}
+
+}  // namespace
+
+bool SelectRecord(QTableView* grid, QSqlQueryModel* model, const QString& field, const QVariant& value) {
+  return SelectRow(grid, model, model->record().indexOf(field), value);
+}
+
+bool SelectRecord(QTableView* grid, RowTableModel* model, const QString& field, const QVariant& value) {
+  return SelectRow(grid, model, model->Table().FieldIndex(field), value);
 }
 
 SavedRecord::SavedRecord(const Database& db, QString table, QString key_field, const QVariant& edited_key)

@@ -5,16 +5,19 @@
 #include <QString>
 #include <QVariant>
 
+class QAbstractItemModel;
 class QSqlQueryModel;
 class QTableView;
 
 namespace cabdesk {
 
 class Database;
+class RowTableModel;
 
 // Makes the first row whose `field` equals `value` current and selected, scrolled into view,
 // reading more of the model as needed. False (selection unchanged) when no row matches.
 bool SelectRecord(QTableView* grid, QSqlQueryModel* model, const QString& field, const QVariant& value);
+bool SelectRecord(QTableView* grid, RowTableModel* model, const QString& field, const QVariant& value);
 
 // Which record an editor saved, so the list can select it afterwards. Made before the editor
 // opens: for an edit with the edited record's key (the record is followed by its row id, so a

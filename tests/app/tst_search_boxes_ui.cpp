@@ -17,6 +17,7 @@
 
 #include "calls/call_archive_window.h"
 #include "customers/customer_list_window.h"
+#include "data/row_table.h"
 #include "drivers/driver_list_window.h"
 #include "drivers/driver_words.h"
 #include "drivers/leave_window.h"
@@ -182,6 +183,14 @@ void Type(QLineEdit* box, const QString& text) {
 QStringList Shown(QDialog* window, const QString& key) {
   auto* grid = window->findChild<QTableView*>(QStringLiteral("DBGrid1"));
   if (!grid || !grid->model()) return {QStringLiteral("<no grid>")};
+  if (auto* rows = dynamic_cast<RowTableModel*>(grid->model())) {
+    // Grids that read their rows whole or in slices.
+    while (rows->canFetchMore()) rows->fetchMore();
+    QStringList keys;
+    for (int row = 0; row < rows->rowCount(); ++row) keys << rows->record(row).value(key).toString();
+    keys.sort();
+    return keys;
+  }
   auto* model = qobject_cast<QSqlQueryModel*>(grid->model());
   if (!model) {
     // The call archive reads its own pages; its columns are in this order.

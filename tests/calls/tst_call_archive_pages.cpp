@@ -132,6 +132,26 @@ class ArchivePagesTest : public QObject {
     db_.Run(QStringLiteral("DELETE FROM Arshive WHERE TelT='09350000000'"));
   }
 
+  void aWalkPassesOverStretchesWithoutAMatch() {
+    // Three matches far apart in a range of thousands: the walk tests a stretch of row ids at a
+    // time, goes on over stretches that hold none, and ends with every match once, in order.
+    const qint64 far[] = {3 * ArchivePages::kWalkRows + 5, 7 * ArchivePages::kWalkRows, 20 * ArchivePages::kWalkRows + 1};
+    for (const qint64 rowid : far) {
+      db_.Run(QString::fromUtf8("INSERT INTO Arshive (rowid, R, Line, DateT, TelT, NameT, FamilyT) VALUES (:P1, 1, 1, "
+                                "'1405/12/29', :P2, 'زینب', 'كريمي 5')"),
+              {{QStringLiteral(":P1"), rowid}, {QStringLiteral(":P2"), QString::number(rowid)}});
+    }
+    const ArchiveQuery query = ArchiveByNameAndFamily(QString::fromUtf8("زينب"), QString::fromUtf8("كريمي"));
+    ArchivePages pages;
+    pages.Show(db_, query);
+    QVERIFY(pages.rowCount() >= 1);
+    QCOMPARE(pages.index(0, 3).data().toString(), QString::number(far[0]));
+    while (pages.canFetchMore(QModelIndex())) pages.fetchMore(QModelIndex());
+    QCOMPARE(Held(pages), ReadAll(db_, query.sql, query.binds));
+    QCOMPARE(pages.rowCount(), 3);
+    db_.Run(QString::fromUtf8("DELETE FROM Arshive WHERE NameT='زینب'"));
+  }
+
   void anOlderFileGetsThePageIndexes() {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("1404.sqlite"));

@@ -10,6 +10,7 @@
 #include <QTableView>
 
 #include "customers/customer_list_window.h"
+#include "data/row_table.h"
 #include "customers/customer_windows.h"
 #include "customers/customer_words.h"
 #include "support/test_support.h"
@@ -37,14 +38,15 @@ void Fill(Database& db) {
 
 QStringList GridCodes(CustomerListWindow& w) {
   auto* grid = w.findChild<QTableView*>("DBGrid1");
-  auto* model = qobject_cast<QSqlQueryModel*>(grid->model());
+  auto* model = dynamic_cast<RowTableModel*>(grid->model());
+  while (model->canFetchMore()) model->fetchMore();
   QStringList out;
   for (int i = 0; i < model->rowCount(); ++i) out << model->record(i).value("Code").toString();
   return out;
 }
 
 QString CurrentCode(QTableView* grid) {
-  auto* model = qobject_cast<QSqlQueryModel*>(grid->model());
+  auto* model = dynamic_cast<RowTableModel*>(grid->model());
   return model->record(grid->currentIndex().row()).value("Code").toString();
 }
 
