@@ -67,6 +67,7 @@ class DatabaseTest : public QObject {
   }
 
   void largeTruncatedFileIsRefused() {
+    if (OnServer()) QSKIP("a check of the SQLite file");
     // A year too large to read whole at every start is still refused when its end is missing.
     const QString file = Path(QStringLiteral("large.sqlite"));
     {
