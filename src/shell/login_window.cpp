@@ -100,7 +100,8 @@ void LoginWindow::showEvent(QShowEvent* event) {
 
 void LoginWindow::CheckYearFile() {
   if (!isVisible() || ctx_.state.database_base_path.isEmpty()) return;
-  if (QFileInfo::exists(YearFileFromBase(ctx_.state.database_base_path))) return;
+  // The year's file, or on a server the year's database.
+  if (ctx_.db.YearExists(YearFileFromBase(ctx_.state.database_base_path))) return;
   ctx_.prompter.Inform(words::kMsgNoDatabaseFile, PromptIcon::kError);
   if (locate_) locate_(this);
   FormKeys::FocusAndSelect(date_);

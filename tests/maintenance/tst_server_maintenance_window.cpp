@@ -16,6 +16,10 @@
 #include "maintenance/maintenance_windows.h"
 #include "maintenance/maintenance_words.h"
 #include "maintenance/server_backup.h"
+#include "shell/login_window.h"
+#include "shell/program_state.h"
+#include "shell/session.h"
+#include "shell/shell_words.h"
 #include "support/test_support.h"
 
 using namespace cabdesk;
@@ -80,6 +84,34 @@ class ServerMaintenanceWindowTest : public QObject {
     } else {
       QCOMPARE(shown, QStringLiteral("TForm57"));
       QVERIFY(prompter.messages.isEmpty());
+    }
+  }
+
+  // The login window looks for the year's database where it is: on the server it finds it (no
+  // "no database file" message, no location window); once the year's database is gone it says so.
+  void loginFindsTheYearOnTheServer() {
+    if (!OnServer()) QSKIP("needs the PostgreSQL test cluster (CABDESK_TEST_BACKEND=postgresql)");
+    TestApp app;
+    app.state = ProgramState{};  // signed out, as the program starts
+    InitProgramState(app.state, app.now, app.dir.path(), app.dir.path());
+    for (const bool present : {true, false}) {
+      if (!present) {
+        app.db.Close();
+        QVERIFY(app.db.Remove(YearFileFromBase(app.state.database_base_path)));
+      }
+      app.prompter.messages.clear();
+      LoginWindow login(app.ctx);
+      QStringList opened;
+      login.SetLocationHandler([&](QWidget*) { opened << QStringLiteral("location"); });
+      login.show();
+      QTest::qWait(50);
+      if (present) {
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(app.prompter.messages, QStringList());
+      } else {
+        QTRY_COMPARE(opened, QStringList{QStringLiteral("location")});
+        QCOMPARE(app.prompter.messages, QStringList{cabdesk::words::kMsgNoDatabaseFile});
+      }
     }
   }
 
