@@ -13,9 +13,13 @@ inline QString Hundredths(const QString& col) {
              "(CASE typeof(%1) WHEN 'integer' THEN %1*100 WHEN 'real' THEN CAST(ROUND(%1*100) AS INTEGER) END)")
       .arg(col);
 }
-// 1 for a money value the statement could not add: a text that is not blank, or a blob.
+// 1 for a money value the statement could not add: a text that is not blank, or a blob. (The
+// text branch is written so that it also compiles where the column can only hold numbers.)
 inline QString OddMoney(const QString& col) {
-  return QStringLiteral("(CASE typeof(%1) WHEN 'text' THEN trim(%1)<>'' WHEN 'blob' THEN 1 ELSE 0 END)").arg(col);
+  return QStringLiteral(
+             "(CASE typeof(%1) WHEN 'text' THEN (CASE WHEN trim(CAST(%1 AS TEXT))<>'' THEN 1 ELSE 0 END) "
+             "WHEN 'blob' THEN 1 ELSE 0 END)")
+      .arg(col);
 }
 // Whole minutes held as an integer; NULL otherwise.
 inline QString Minutes(const QString& col) {
@@ -24,7 +28,8 @@ inline QString Minutes(const QString& col) {
 // 1 for minutes the statement could not add: a text that is not blank, a fraction, a blob.
 inline QString OddMinutes(const QString& col) {
   return QStringLiteral(
-             "(CASE typeof(%1) WHEN 'text' THEN trim(%1)<>'' WHEN 'integer' THEN 0 WHEN 'null' THEN 0 ELSE 1 END)")
+             "(CASE typeof(%1) WHEN 'text' THEN (CASE WHEN trim(CAST(%1 AS TEXT))<>'' THEN 1 ELSE 0 END) "
+             "WHEN 'integer' THEN 0 WHEN 'null' THEN 0 ELSE 1 END)")
       .arg(col);
 }
 

@@ -9,6 +9,9 @@
 namespace cabdesk {
 
 std::optional<qint64> StoredHundredths(const QVariant& value) {
+  // NULL is no amount, whatever type the driver gives the empty value (a server's numeric column
+  // hands it over as a null double).
+  if (value.isNull()) return std::nullopt;
   switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:

@@ -59,7 +59,21 @@ bool SettlesOnPardakht(const WorkReportRequest& q) {
 
 Binds WhereBinds(const WorkReportRequest& q, const QString& where) {
   Binds binds;
-  if (where.contains(QStringLiteral(":P1"))) binds.emplace_back(QStringLiteral(":P1"), ToAsciiDigits(q.code.trimmed()));
+  if (where.contains(QStringLiteral(":P1"))) {
+    const QString code = ToAsciiDigits(q.code.trimmed());
+    if (q.kind != WorkReportKind::kCustomer) {
+      binds.emplace_back(QStringLiteral(":P1"), code);
+    } else {
+      // The customer's code column holds numbers: a typed code is compared as the number it
+      // reads as ("05" is customer 5); one that reads as no number matches no one (bound as NULL,
+      // which a server's number column takes where it would refuse the text).
+      bool whole = false;
+      bool number = false;
+      const qlonglong n = code.toLongLong(&whole);
+      const double d = code.toDouble(&number);
+      binds.emplace_back(QStringLiteral(":P1"), whole ? QVariant(n) : number ? QVariant(d) : QVariant());
+    }
+  }
   if (where.contains(QStringLiteral(":P2"))) {
     const bool settled = q.settlement == SettlementChoice::kSettled;
     if (SettlesOnPardakht(q)) {
@@ -119,7 +133,7 @@ WorkReportTotals ComputeWorkReportTotals(const Database& db, const WorkReportReq
   const QString where = WhereClause(request);
   Binds binds = WhereBinds(request, where);
   // The driver report adds only rows paid or unpaid; the others are counted.
-  QString adds = QStringLiteral("1");
+  QString adds = QStringLiteral("1=1");
   if (request.kind == WorkReportKind::kDriver) {
     adds = QStringLiteral("(Pardakht=:W1 OR Pardakht=:W2)");
     binds.emplace_back(QStringLiteral(":W1"), w::kPaid);
@@ -134,7 +148,7 @@ WorkReportTotals ComputeWorkReportTotals(const Database& db, const WorkReportReq
   const QString sql =
       QStringLiteral(
           "Select count(*), sum(CASE WHEN %2 THEN %3 END), sum(CASE WHEN %2 THEN %4 END), %5, "
-          "sum(CASE WHEN (%2 AND %6) OR %7 THEN 1 ELSE 0 END) From KarRozA where %1")
+          "sum(CASE WHEN (%2 AND %6=1) OR %7=1 THEN 1 ELSE 0 END) From KarRozA where %1")
           .arg(where, adds, amount_sql, commissions ? HundredthsSql(QStringLiteral("Komo")) : QStringLiteral("0"),
                commissions ? QStringLiteral("sum(%1)").arg(HundredthsSql(QStringLiteral("Komo"))) : QStringLiteral("0"),
                odd, odd_komo);

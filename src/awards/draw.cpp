@@ -175,7 +175,7 @@ void WriteTickets(const Database& db, DrawKind kind, const std::vector<TicketHol
                   Gauge& gauge) {
   QSqlQuery insert(db.Connection());
   QString sql = QStringLiteral(
-      "WITH RECURSIVE t(i) AS (SELECT :P1 UNION ALL SELECT i + 1 FROM t WHERE i < :P2) "
+      "WITH RECURSIVE t(i) AS (SELECT CAST(:P1 AS BIGINT) UNION ALL SELECT i + 1 FROM t WHERE i < CAST(:P2 AS BIGINT)) "
       "INSERT INTO GMR_Temp (R, Name, Code) SELECT i, :P3, :P4 FROM t");
   if (!db.IsPostgres()) {
     // On SQLite a run's numbers come from a table of 0 .. kTicketsPerStatement - 1 kept for the

@@ -113,6 +113,16 @@ class Database {
   // Renames the yearly database of `from_file` to that of `to_file` (PostgreSQL); fails when the
   // target exists or someone is connected to the source.
   bool RenameYear(const QString& from_file, const QString& to_file, QString* detail = nullptr) const;
+  // --- Restoring a year on the server (PostgreSQL) ---
+  // Makes an empty database (no tables) for `file_path`, for a backup to be restored into.
+  bool CreateEmptyYear(const QString& file_path, QString* detail = nullptr) const;
+  // The other connections to the yearly database of `file_path`, as "application (address)";
+  // `ok` is false when the server cannot be asked.
+  QStringList YearSessions(const QString& file_path, bool* ok, QString* detail = nullptr) const;
+  // Puts the database of `restored_file` in place of that of `year_file` in one transaction (the
+  // old one renamed aside, then dropped). Fails and changes nothing while anyone is connected to
+  // the year's database.
+  bool ReplaceYear(const QString& restored_file, const QString& year_file, QString* detail = nullptr) const;
 
  private:
   OpenResult OpenPostgres(const QString& file_path, QString* detail);

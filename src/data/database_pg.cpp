@@ -239,4 +239,70 @@ bool Database::RenameYear(const QString& from_file, const QString& to_file, QStr
   return true;
 }
 
+bool Database::CreateEmptyYear(const QString& file_path, QString* detail) const {
+  Scratch admin(name_ + QStringLiteral("_empty"));
+  if (!ConnectPostgres(admin.Name(), kMaintenanceDatabase, detail)) return false;
+  QSqlQuery q(admin.Get());
+  // As CreatePostgres makes a year: code point order and ASCII-only case folding.
+  if (!q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
+                  .arg(Quoted(DatabaseNameForFile(server_, file_path))))) {
+    if (detail) *detail = q.lastError().text();
+    return false;
+  }
+  return true;
+}
+
+QStringList Database::YearSessions(const QString& file_path, bool* ok, QString* detail) const {
+  QStringList sessions;
+  *ok = false;
+  Scratch admin(name_ + QStringLiteral("_sessions"));
+  if (!ConnectPostgres(admin.Name(), kMaintenanceDatabase, detail)) return sessions;
+  QSqlQuery q(admin.Get());
+  q.prepare(QStringLiteral(
+      "SELECT COALESCE(NULLIF(application_name,''),'?') || ' (' || COALESCE(host(client_addr),'local') || ')' "
+      "FROM pg_stat_activity WHERE datname=? AND pid<>pg_backend_pid() ORDER BY backend_start"));
+  q.addBindValue(DatabaseNameForFile(server_, file_path));
+  if (!q.exec()) {
+    if (detail) *detail = q.lastError().text();
+    return sessions;
+  }
+  while (q.next()) sessions << q.value(0).toString();
+  *ok = true;
+  return sessions;
+}
+
+bool Database::ReplaceYear(const QString& restored_file, const QString& year_file, QString* detail) const {
+  Scratch admin(name_ + QStringLiteral("_replace"));
+  if (!ConnectPostgres(admin.Name(), kMaintenanceDatabase, detail)) return false;
+  const QString year = DatabaseNameForFile(server_, year_file);
+  const QString restored = DatabaseNameForFile(server_, restored_file);
+  const QString aside = year.left(55) + QStringLiteral("_old");
+  QSqlQuery q(admin.Get());
+  auto fail = [&](const QString& what) {
+    if (detail) *detail = what + QStringLiteral(": ") + q.lastError().text();
+    QSqlQuery(admin.Get()).exec(QStringLiteral("ROLLBACK"));
+    return false;
+  };
+  // A year set aside by an earlier, interrupted replacement goes first.
+  if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Quoted(aside)))) return fail(QStringLiteral("drop ") + aside);
+  q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname=?"));
+  q.addBindValue(year);
+  if (!q.exec()) return fail(QStringLiteral("list"));
+  const bool year_exists = q.next();
+  q.finish();
+  // Both renames or neither: the year's database is never missing. The first rename fails while
+  // anyone is connected to the year's database.
+  if (!q.exec(QStringLiteral("BEGIN"))) return fail(QStringLiteral("begin"));
+  if (year_exists && !q.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(Quoted(year), Quoted(aside)))) {
+    return fail(QStringLiteral("rename ") + year);
+  }
+  if (!q.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(Quoted(restored), Quoted(year)))) {
+    return fail(QStringLiteral("rename ") + restored);
+  }
+  if (!q.exec(QStringLiteral("COMMIT"))) return fail(QStringLiteral("commit"));
+  // The replaced year is dropped; should that fail it stays aside until the next replacement.
+  if (year_exists) q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Quoted(aside)));
+  return true;
+}
+
 }  // namespace cabdesk

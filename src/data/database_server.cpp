@@ -26,6 +26,9 @@ DatabaseServer FromEnvironment() {
     server.backend = Backend::kPostgres;
     server.name_by_folder = true;
     server.name_prefix = QStringLiteral("t_");
+    // Each test program gets a prefix of its own, so its databases can be dropped when it ends.
+    const QString prefix = Sanitized(qEnvironmentVariable("CABDESK_TEST_DB_PREFIX"));
+    if (!prefix.isEmpty()) server.name_prefix = prefix;
   }
   return server;
 }

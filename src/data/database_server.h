@@ -39,7 +39,8 @@ QString DatabaseNameForFile(const DatabaseServer& server, const QString& file_pa
 
 // The server every new Database object uses. It starts as SQLite, unless the environment sets
 // CABDESK_TEST_BACKEND=postgresql (test runs against a throwaway cluster: the libpq variables
-// PGHOST, PGPORT and PGUSER name it, and every folder gets databases of its own).
+// PGHOST, PGPORT and PGUSER name it, and every folder gets databases of its own; their names start
+// with CABDESK_TEST_DB_PREFIX when set, else "t_").
 const DatabaseServer& DefaultDatabaseServer();
 void SetDefaultDatabaseServer(const DatabaseServer& server);
 

@@ -21,6 +21,57 @@ QString LowerQuotedNames(const QString& sql) {
   return out;
 }
 
+// Where the operand that ends just before `end` starts: a name, a bound value, a quoted name, or
+// a call or parenthesis (with the function's name before it); -1 when there is none.
+qsizetype OperandStart(const QString& sql, qsizetype end) {
+  qsizetype i = end;
+  while (i > 0 && sql.at(i - 1).isSpace()) --i;
+  if (i == 0) return -1;
+  auto is_name = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char(':'); };
+  if (sql.at(i - 1) == QLatin1Char(')')) {
+    int depth = 0;
+    bool quoted = false;
+    for (--i; i >= 0; --i) {
+      const QChar c = sql.at(i);
+      if (c == QLatin1Char('\'')) quoted = !quoted;
+      if (quoted) continue;
+      if (c == QLatin1Char(')')) ++depth;
+      if (c == QLatin1Char('(') && --depth == 0) break;
+    }
+    if (i < 0) return -1;
+  } else if (sql.at(i - 1) == QLatin1Char('"')) {
+    i = sql.lastIndexOf(QLatin1Char('"'), i - 2);
+    if (i < 0) return -1;
+    return i;
+  }
+  while (i > 0 && is_name(sql.at(i - 1))) --i;
+  return i;
+}
+
+// SQLite's NOCASE folds the case of ASCII letters only; so does lower() in a database of the C
+// character type. "x COLLATE NOCASE" is "lower(x)" (in an index's column list "(lower(x))"), so
+// comparisons and ranges over it behave as in the file.
+QString LowerNoCase(const QString& sql) {
+  static const QRegularExpression nocase(QStringLiteral(R"re(\s+COLLATE\s+NOCASE\b)re"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression index(QStringLiteral(R"re(^\s*CREATE\s+(UNIQUE\s+)?INDEX\b)re"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  const bool in_index = index.match(sql).hasMatch();
+  QString out = sql;
+  QRegularExpressionMatch m;
+  while ((m = nocase.match(out)).hasMatch()) {
+    const qsizetype start = OperandStart(out, m.capturedStart());
+    if (start < 0) {
+      out.remove(m.capturedStart(), m.capturedLength());
+      continue;
+    }
+    const QString operand = out.mid(start, m.capturedStart() - start).trimmed();
+    const QString lowered = in_index ? QStringLiteral("(lower(%1))").arg(operand) : QStringLiteral("lower(%1)").arg(operand);
+    out.replace(start, m.capturedEnd() - start, lowered);
+  }
+  return out;
+}
+
 QString Translate(const QString& sql) {
   static const QRegularExpression pragma_version_set(
       QStringLiteral(R"re(^\s*PRAGMA\s+user_version\s*=\s*(\d+)\s*;?\s*$)re"), QRegularExpression::CaseInsensitiveOption);
@@ -31,11 +82,11 @@ QString Translate(const QString& sql) {
   static const QRegularExpression pragma_any(QStringLiteral(R"re(^\s*PRAGMA\b)re"), QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression begin(QStringLiteral(R"re(^\s*BEGIN\s+(IMMEDIATE|EXCLUSIVE|DEFERRED)\b)re"),
                                         QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression nocase(QStringLiteral(R"re(\s+COLLATE\s+NOCASE\b)re"),
-                                         QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression indexed_by(QStringLiteral(R"re(\s+INDEXED\s+BY\s+\w+)re"),
                                              QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression like(QStringLiteral(R"re(\bLIKE\b)re"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression as_integer(QStringLiteral(R"re(\bAS\s+INTEGER\b)re"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression as_real(QStringLiteral(R"re(\bAS\s+REAL\b)re"), QRegularExpression::CaseInsensitiveOption);
 
   QRegularExpressionMatch m = pragma_version_set.match(sql);
   if (m.hasMatch()) return QStringLiteral("UPDATE cabdesk_schema SET version=%1").arg(m.captured(1));
@@ -48,11 +99,12 @@ QString Translate(const QString& sql) {
         .arg(m.captured(1));
   }
   if (pragma_any.match(sql).hasMatch()) return QStringLiteral("SELECT NULL WHERE false");
-  QString out = LowerQuotedNames(sql);
+  QString out = LowerNoCase(LowerQuotedNames(sql));
   out.replace(begin, QStringLiteral("BEGIN"));
-  out.replace(nocase, QString());
   out.replace(indexed_by, QString());
   out.replace(like, QStringLiteral("ILIKE"));
+  out.replace(as_integer, QStringLiteral("AS bigint"));
+  out.replace(as_real, QStringLiteral("AS double precision"));
   return out;
 }
 

@@ -14,8 +14,10 @@ namespace cabdesk::pg {
 //  - quoted names are in lower case (the tables' names are folded to lower case);
 //  - "LIKE" is ILIKE (SQLite's LIKE ignores the case of ASCII letters; the databases use the C
 //    character type, so ILIKE folds exactly those);
-//  - "COLLATE NOCASE" is dropped (user names are citext columns), "INDEXED BY name" too;
+//  - "x COLLATE NOCASE" is lower(x) (ASCII case folding, as NOCASE; user names are citext
+//    columns), "INDEXED BY name" is dropped;
 //  - "BEGIN IMMEDIATE"/"BEGIN EXCLUSIVE" is BEGIN;
+//  - "CAST(x AS INTEGER)" is bigint (SQLite's integers have 64 bits), "AS REAL" double precision;
 //  - "PRAGMA user_version" reads and "PRAGMA user_version=N" writes cabdesk_schema;
 //    "PRAGMA table_info(T)" lists T's columns (position, name); any other PRAGMA reads nothing.
 QString ToPostgres(const QString& sql);

@@ -37,7 +37,7 @@ bool DriverOnLeave(const Database& db, const QString& code) {
 }  // namespace
 
 std::pair<QString, Binds> LeaveListQuery(const QString& work_date, const QString& name, const QString& family) {
-  QString sql = QStringLiteral("Select * From Morakhasi Where (DII=:P2 OR DI=:P1 Or DO=:P1)");
+  QString sql = QStringLiteral("Select * From Morakhasi Where (DII=:P2 OR DI=:P1 Or \"DO\"=:P1)");
   Binds binds = {{QStringLiteral(":P1"), work_date}, {QStringLiteral(":P2"), 0}};
   if (!name.isEmpty()) {
     sql += QStringLiteral(" and %1 LIKE :P3 ESCAPE '\\'").arg(FoldedColumnSql(QStringLiteral("Name")));

@@ -400,8 +400,13 @@ BackupOutcome MakeBackup(const BackupRequest& request, const Progress& progress,
       return BackupOutcome::kFailed;
     }
   }
-  const qint64 size = QFileInfo(request.working_copy).size();
-  const QStorageInfo volume(QFileInfo(request.target).absolutePath());
+  return CopyBackupToVolume(request.working_copy, request.target, progress, detail);
+}
+
+BackupOutcome CopyBackupToVolume(const QString& working_copy, const QString& target, const Progress& progress,
+                                 QString* detail) {
+  const qint64 size = QFileInfo(working_copy).size();
+  const QStorageInfo volume(QFileInfo(target).absolutePath());
   if (!volume.isValid() || !volume.isReady()) {
     SetDetail(detail, QStringLiteral("volume not ready"));
     return BackupOutcome::kFailed;
@@ -411,7 +416,7 @@ BackupOutcome MakeBackup(const BackupRequest& request, const Progress& progress,
     SetDetail(detail, QStringLiteral("%1 bytes free, %2 needed").arg(volume.bytesAvailable()).arg(size));
     return BackupOutcome::kNoSpace;
   }
-  if (!CopyFileWithProgress(request.working_copy, request.target, progress, 80, 100, detail)) {
+  if (!CopyFileWithProgress(working_copy, target, progress, 80, 100, detail)) {
     return BackupOutcome::kFailed;
   }
   Report(progress, 100);

@@ -70,12 +70,17 @@ struct BackupRequest {
 // Backup: the consistent database file compressed into the working copy (progress to 80), the
 // free space of the target's volume checked, the working copy copied to the target (to 100).
 BackupOutcome MakeBackup(const BackupRequest& request, const Progress& progress, QString* detail = nullptr);
+// The working copy onto the target's volume when there is room for it (progress 80 to 100); an
+// earlier backup of that name is replaced only when the copy is whole.
+BackupOutcome CopyBackupToVolume(const QString& working_copy, const QString& target, const Progress& progress,
+                                 QString* detail = nullptr);
 
 enum class RestoreOutcome {
   kDone,
   kMissing,  // no backup file there
   kRefused,  // damaged, truncated or not a database of this program: nothing changed
   kFailed,   // could not write beside the live file: nothing changed
+  kInUse,    // server: other desks are connected to the year's database: nothing changed
 };
 
 // Restore: `backup_file` inflated to `database_file` + ".restore", checked, the live file's

@@ -15,6 +15,7 @@
 #include "data/yearly_files.h"
 #include "maintenance/backup.h"
 #include "maintenance/maintenance_words.h"
+#include "maintenance/server_backup.h"
 #include "shell/program_state.h"
 #include "ui/form_keys.h"
 #include "ui/prompter.h"
@@ -108,7 +109,10 @@ BackupWindow::BackupWindow(AppContext& ctx, BackupWindowMode mode, QStringList v
 
 QString BackupWindow::TargetFile() const {
   const QString root = drives_->currentData().toString();
-  return root.isEmpty() ? QString() : BackupFileOnVolume(root, ctx_.state.WorkYear());
+  if (root.isEmpty()) return QString();
+  // On a server the backup is pg_dump's archive (.dump), not the compressed file (.Zip).
+  return ctx_.db.IsPostgres() ? ServerBackupFileOnVolume(root, ctx_.state.WorkYear())
+                              : BackupFileOnVolume(root, ctx_.state.WorkYear());
 }
 
 void BackupWindow::RefreshTarget() { target_->setText(QDir::toNativeSeparators(TargetFile())); }
@@ -159,14 +163,19 @@ void BackupWindow::ConfirmClicked() {
 void BackupWindow::Backup() {
   ctx_.db.Close();
   const int year = ctx_.state.WorkYear();
+  const bool server = ctx_.db.IsPostgres();
   BackupRequest request{YearFileFromBase(ctx_.state.database_base_path),
-                        WorkingBackupPath(ctx_.state.program_data_folder, year), TargetFile()};
+                        server ? ServerWorkingBackupPath(ctx_.state.program_data_folder, year)
+                               : WorkingBackupPath(ctx_.state.program_data_folder, year),
+                        TargetFile()};
   if (request.target.isEmpty()) {
     ctx_.prompter.Inform(mw::kMsgOperationFailed, PromptIcon::kError);
     return;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const BackupOutcome outcome = MakeBackup(request, [this](int p) { SetProgress(p); });
+  const Progress progress = [this](int p) { SetProgress(p); };
+  const BackupOutcome outcome =
+      server ? MakeServerBackup(ctx_.db.Server(), request, progress) : MakeBackup(request, progress);
   QApplication::restoreOverrideCursor();
   switch (outcome) {
     case BackupOutcome::kNoSpace:
@@ -187,8 +196,12 @@ void BackupWindow::Restore() {
   ctx_.db.Close();
   SetProgress(10);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const RestoreOutcome outcome =
-      RestoreBackup(TargetFile(), YearFileFromBase(ctx_.state.database_base_path), [this](int p) { SetProgress(p); });
+  const Progress progress = [this](int p) { SetProgress(p); };
+  const QString year_file = YearFileFromBase(ctx_.state.database_base_path);
+  QStringList desks;
+  const RestoreOutcome outcome = ctx_.db.IsPostgres()
+                                     ? RestoreServerBackup(ctx_.db.Server(), TargetFile(), year_file, progress, nullptr, &desks)
+                                     : RestoreBackup(TargetFile(), year_file, progress);
   QApplication::restoreOverrideCursor();
   switch (outcome) {
     case RestoreOutcome::kMissing:
@@ -197,6 +210,9 @@ void BackupWindow::Restore() {
     case RestoreOutcome::kRefused:
     case RestoreOutcome::kFailed:
       ctx_.prompter.Inform(mw::kMsgOperationFailed, PromptIcon::kError);
+      return;
+    case RestoreOutcome::kInUse:
+      ctx_.prompter.Inform(mw::kMsgDesksConnected.arg(desks.join(QLatin1Char('\n'))), PromptIcon::kWarning);
       return;
     case RestoreOutcome::kDone:
       break;

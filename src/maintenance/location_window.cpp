@@ -180,4 +180,14 @@ void LocationWindow::LastYearClicked() {
   view.exec();
 }
 
+bool OpenLocationWindow(AppContext& ctx, QWidget* parent) {
+  if (ctx.db.IsPostgres()) {
+    ctx.prompter.Inform(mw::kMsgLocationOnServer.arg(ServerDisplayName(ctx.db.Server())), PromptIcon::kInformation);
+    return false;
+  }
+  LocationWindow w(ctx, parent);
+  w.exec();
+  return true;
+}
+
 }  // namespace cabdesk

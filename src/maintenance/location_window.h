@@ -47,4 +47,9 @@ class LocationWindow : public QDialog {
   QString folder_;
 };
 
+// Opens the window modally. On a PostgreSQL server the yearly databases are not in a folder of
+// this computer: the window is not shown; a message names the server and where it is set.
+// True when the window was shown.
+bool OpenLocationWindow(AppContext& ctx, QWidget* parent);
+
 }  // namespace cabdesk

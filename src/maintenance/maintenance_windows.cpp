@@ -10,10 +10,7 @@ void RegisterMaintenanceWindows(AppContext& ctx) {
   ctx.windows.Register(QStringLiteral("TForm36"), [c](QWidget* parent) {
     OpenBackupWindow(*c, parent, BackupWindowMode::kBackupAndRestore);
   });
-  ctx.windows.Register(QStringLiteral("TForm57"), [c](QWidget* parent) {
-    LocationWindow w(*c, parent);
-    w.exec();
-  });
+  ctx.windows.Register(QStringLiteral("TForm57"), [c](QWidget* parent) { OpenLocationWindow(*c, parent); });
 }
 
 }  // namespace cabdesk

@@ -40,6 +40,12 @@ CABDESK_WORD(kColumnKomo, "كمسيون");
 CABDESK_WORD(kColumnMalek, "وضعيت کمسيون");
 CABDESK_WORD(kColumnOpenServices, "سرويس باز");
 CABDESK_WORD(kMalekSettled, "تسويه حساب شده");
+CABDESK_WORD(kMsgDesksConnected,
+             "بازيابي انجام نشد: اين ميزها هنوز به بانک اطلاعاتي سال وصل هستند:\n%1\n"
+             "برنامه را در آنها ببنديد و دوباره بازيابي کنيد. اطلاعات سال تغييري نکرد");
+CABDESK_WORD(kMsgLocationOnServer,
+             "بانک اطلاعاتي برنامه روي سرور %1 است و مسير پوشه در اين حالت به کار نمي رود.\n"
+             "سرور در گروه [Database] فايل تنظيمات برنامه تعيين مي شود");
 
 #undef CABDESK_WORD
 

@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "support/server_numbers.h"
 #include "accounts/charts.h"
 #include "accounts/report_fixture.h"
 #include "accounts/work_report_words.h"
@@ -85,6 +86,7 @@ class ChartsTest : public QObject {
   void Yearly() {
     QFETCH(bool, money);
     QFETCH(Services, services);
+    for (const Service& s : services) SKIP_ON_SERVER_IF_NOT_NUMBERS(s.komo, s.tkm);
     for (const Service& s : services) AddService(*db_, s);
     QList<int> progress;
     const ChartData d = GatherYearlyChart(*db_, 1405, money, [&](int p) { progress << p; });
@@ -142,6 +144,7 @@ class ChartsTest : public QObject {
   void Unreadable() {
     QFETCH(bool, money);
     QFETCH(Service, odd);
+    SKIP_ON_SERVER_IF_NOT_NUMBERS(odd.komo, odd.tkm);
     AddService(*db_, On("1405/08/04", 100, 10));
     AddService(*db_, odd);
     for (const ChartData& d : {GatherYearlyChart(*db_, 1405, money), GatherMonthlyChart(*db_, 1405, 8, money)}) {

@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "support/server_numbers.h"
 #include "accounts/driver_balance.h"
 #include "accounts/driver_balance_words.h"
 #include "data/database.h"
@@ -141,6 +142,7 @@ class DriverBalanceTest : public QObject {
 
   void Unreadable() {
     QFETCH(Services, services);
+    for (const ServiceRow& s : services) SKIP_ON_SERVER_IF_NOT_NUMBERS(s.price, s.komo);
     Fill(services);
     {
       Transaction t(*db_);

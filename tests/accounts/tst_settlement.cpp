@@ -5,6 +5,8 @@
 #include <QtTest>
 #include <memory>
 
+#include "support/fault_trigger.h"
+#include "support/server_numbers.h"
 #include "accounts/customer_settlement.h"
 #include "accounts/driver_balance.h"
 #include "accounts/driver_settlement.h"
@@ -99,6 +101,7 @@ class SettlementTest : public QObject {
 
   void DriverAccountTotals() {
     QFETCH(Trips, trips);
+    for (const Trip& t : trips) SKIP_ON_SERVER_IF_NOT_NUMBERS(t.price, t.komo);
     Fill(trips);
     const DriverAccount a = ReadDriverAccount(*db_, QStringLiteral("7"));
     QVERIFY(!a.bad_amount);
@@ -130,6 +133,7 @@ class SettlementTest : public QObject {
 
   void SettleDriverOnce() {
     QFETCH(Trips, trips);
+    for (const Trip& t : trips) SKIP_ON_SERVER_IF_NOT_NUMBERS(t.price, t.komo);
     Fill(trips);
     const QString other_before = StoredBalance(*db_, QStringLiteral("8"));
     const DriverAccount a = ReadDriverAccount(*db_, QStringLiteral("7"));
@@ -204,6 +208,7 @@ class SettlementTest : public QObject {
   void UnreadableAmount() {
     QFETCH(QVariant, price);
     QFETCH(QVariant, komo);
+    SKIP_ON_SERVER_IF_NOT_NUMBERS(price, komo);
     Fill({T("1405/09/03", kPaid, "50000", "5000"), T("1405/09/04", kUnpaid, price, komo)});
     const DriverAccount a = ReadDriverAccount(*db_, QStringLiteral("7"));
     QVERIFY(a.bad_amount);
@@ -230,7 +235,7 @@ class SettlementTest : public QObject {
   void SettleDriverRollsBack() {
     QFETCH(QString, trigger);
     Fill({T("1405/09/03", kUnpaid, "50000", "5000"), T("1405/09/04", kPaid, "0", "700")});
-    db_->Run(QStringLiteral("CREATE TRIGGER fail %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END").arg(trigger));
+    testing::AddFaultTrigger(*db_, QStringLiteral("fail"), trigger, QStringLiteral("disk full"));
     const QString balance = StoredBalance(*db_, QStringLiteral("7"));
     const DriverSettlementResult r = SettleDriver(*db_, Request(ReadDriverAccount(*db_, "7")));
     QCOMPARE(r.outcome, SettlementOutcome::kFailed);
@@ -238,7 +243,7 @@ class SettlementTest : public QObject {
     QCOMPARE(TasColumn(*db_), QStringLiteral("0,0"));
     QCOMPARE(StoredBalance(*db_, QStringLiteral("7")), balance);
     QCOMPARE(db_->TransactionDepth(), 0);
-    db_->Run(QStringLiteral("DROP TRIGGER fail"));
+    testing::DropFaultTrigger(*db_, QStringLiteral("fail"), trigger.section(QLatin1Char(' '), -1));
     QCOMPARE(SettleDriver(*db_, Request(ReadDriverAccount(*db_, "7"))).outcome, SettlementOutcome::kSettled);
   }
 
@@ -322,6 +327,7 @@ class SettlementTest : public QObject {
 
   void CustomerAccountTotals() {
     QFETCH(Trips, trips);
+    for (const Trip& t : trips) SKIP_ON_SERVER_IF_NOT_NUMBERS(t.price, t.komo);
     Fill(trips);
     const CustomerAccount a = ReadCustomerAccount(*db_, QStringLiteral("5"));
     QVERIFY(!a.bad_amount);
@@ -364,14 +370,18 @@ class SettlementTest : public QObject {
   }
 
   void SettleCustomerRefusesAndRollsBack() {
-    Fill({T("1405/09/01", kUnpaid, "10000", "1000"), T("1405/09/02", kUnpaid, "x", "2000")});
-    const CustomerSettlementResult bad = SettleCustomer(*db_, QStringLiteral("5"));
-    QCOMPARE(bad.outcome, SettlementOutcome::kBadAmount);
-    QCOMPARE(bad.bad_amount->date, QStringLiteral("1405/09/02"));
-    QCOMPARE(TasColumn(*db_), QStringLiteral("0,0"));
-
-    db_->Run(QStringLiteral("Update KarRozA Set Price='20000' Where R=2"));
-    db_->Run(QStringLiteral("CREATE TRIGGER fail BEFORE UPDATE ON KarRozA BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    // A fare in letters, which the file can hold (a server's number column cannot), is refused.
+    const bool letters = !testing::OnPostgresServer();
+    Fill({T("1405/09/01", kUnpaid, "10000", "1000"),
+          T("1405/09/02", kUnpaid, letters ? QVariant(QStringLiteral("x")) : QVariant(QStringLiteral("20000")), "2000")});
+    if (letters) {
+      const CustomerSettlementResult bad = SettleCustomer(*db_, QStringLiteral("5"));
+      QCOMPARE(bad.outcome, SettlementOutcome::kBadAmount);
+      QCOMPARE(bad.bad_amount->date, QStringLiteral("1405/09/02"));
+      QCOMPARE(TasColumn(*db_), QStringLiteral("0,0"));
+      db_->Run(QStringLiteral("Update KarRozA Set Price='20000' Where R=2"));
+    }
+    testing::AddFaultTrigger(*db_, QStringLiteral("fail"), QStringLiteral("BEFORE UPDATE ON KarRozA"), QStringLiteral("x"));
     QCOMPARE(SettleCustomer(*db_, QStringLiteral("5")).outcome, SettlementOutcome::kFailed);
     QCOMPARE(TasColumn(*db_), QStringLiteral("0,0"));
     QCOMPARE(ReadCustomerAccount(*db_, QStringLiteral("5")).TotalText(), QStringLiteral("30000"));
@@ -381,6 +391,7 @@ class SettlementTest : public QObject {
   // A file of the previous schema gets the accounts' indexes when it is opened, and the account
   // statements use them (no sort of a driver's or customer's rows).
   void UpgradeAddsAccountIndexes() {
+    if (testing::OnPostgresServer()) QSKIP("a check of SQLite's query plans");
     const QString kIndexes = QStringLiteral(
         "SELECT count(*) FROM sqlite_master WHERE type='index' AND name IN ('ix_service_driver_open', "
         "'ix_service_customer_unpaid', 'ix_datekomo_name')");

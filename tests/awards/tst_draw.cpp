@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "support/fault_trigger.h"
+#include "support/server_numbers.h"
 #include "awards/award_fixture.h"
 #include "awards/award_words.h"
 #include "awards/draw_record.h"
@@ -60,6 +62,7 @@ class DrawTest : public QObject {
   void ticketsAreFullPoints() {
     QFETCH(QVariantList, fares);
     QFETCH(int, tickets);
+    for (const QVariant& fare : fares) SKIP_ON_SERVER_IF_NOT_NUMBERS(fare);
     AwardFixture f;
     f.Customer(QStringLiteral("1"));
     for (const QVariant& fare : fares) f.Service(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("9"), QStringLiteral("D"), 2, fare, true);
@@ -289,6 +292,7 @@ class DrawTest : public QObject {
   }
   void failedBuildLeavesNoTickets() {
     QFETCH(bool, bad_fare);
+    if (bad_fare && testing::OnPostgresServer()) QSKIP("a number column of the server holds no text");
     AwardFixture f;
     for (const char* c : {"1", "2", "3"}) f.Customer(QString::fromLatin1(c));
     f.Service("1", "A", "9", "D", 2, 20000, true);
@@ -299,8 +303,8 @@ class DrawTest : public QObject {
     f.Prizes(Month(3));
     QCOMPARE(BuildDrawTickets(f.db, DrawKind::kCustomers, 1405, Month(3)).tickets.count, qint64(5));
     if (!bad_fare) {
-      f.db.Run(QStringLiteral("CREATE TRIGGER refuse AFTER INSERT ON GMR_Temp WHEN NEW.R = 4 "
-                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+      testing::AddFaultTrigger(f.db, QStringLiteral("refuse"), QStringLiteral("AFTER INSERT ON GMR_Temp"),
+                               QStringLiteral("disk full"), QStringLiteral("NEW.R = 4"));
     }
     const BuildResult b = BuildDrawTickets(f.db, DrawKind::kCustomers, 1405, Month(2));
     QCOMPARE(b.status, BuildStatus::kFailed);

@@ -99,7 +99,17 @@ class DatabaseServerTest : public QObject {
         << QStringLiteral("select * from Customer where Code ILIKE :P1 ESCAPE '\\'");
     QTest::newRow("nocase and indexed by")
         << QStringLiteral("select * from Customer INDEXED BY ix_customer_name_o where Name COLLATE NOCASE >= :P2 order by Name")
-        << QStringLiteral("select * from Customer where Name >= :P2 order by Name");
+        << QStringLiteral("select * from Customer where lower(Name) >= :P2 order by Name");
+    // NOCASE folds ASCII case: an upper-case name stays inside a lower-case prefix's range.
+    QTest::newRow("nocase on a folded expression")
+        << QStringLiteral("select 1 from T where replace(replace(Name,'ی','ي'),'(',')') COLLATE NOCASE < :P3 and x=1")
+        << QStringLiteral("select 1 from T where lower(replace(replace(Name,'ی','ي'),'(',')')) < :P3 and x=1");
+    QTest::newRow("nocase in an index")
+        << QStringLiteral("CREATE INDEX IF NOT EXISTS ix ON Customer(Tel COLLATE NOCASE)")
+        << QStringLiteral("CREATE INDEX IF NOT EXISTS ix ON Customer((lower(Tel)))");
+    QTest::newRow("casts keep 64 bits and double precision")
+        << QStringLiteral("select CAST(ROUND(Komo*100) AS INTEGER), CAST(Komo AS REAL) from T")
+        << QStringLiteral("select CAST(ROUND(Komo*100) AS bigint), CAST(Komo AS double precision) from T");
     QTest::newRow("begin immediate") << QStringLiteral("BEGIN IMMEDIATE") << QStringLiteral("BEGIN");
     QTest::newRow("schema version read") << QStringLiteral("PRAGMA user_version")
                                          << QStringLiteral("SELECT version FROM cabdesk_schema");

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/server_numbers.h"
 #include "data/database.h"
 #include "drivers/driver_entry.h"
 #include "drivers/driver_register.h"
@@ -165,6 +166,7 @@ class DriverRegisterTest : public QObject {
     QFETCH(QString, status);
     QFETCH(QVariant, komo);
     QFETCH(int, result);
+    SKIP_ON_SERVER_IF_NOT_NUMBERS(komo);
     Fixture fx;
     fx.Driver(3, "a", "b", status, komo);
     QCOMPARE(int(DeleteDriver(fx.db, "3")), result);

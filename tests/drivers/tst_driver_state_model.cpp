@@ -434,7 +434,12 @@ class DriverStateModelTest : public QObject {
   void randomSequencesKeepTheStateAgreeing_data() {
     QTest::addColumn<unsigned>("seed");
     QTest::addColumn<int>("steps");
-    for (unsigned seed : {1u, 7u, 2024u, 13013u}) QTest::addRow("seed %u", seed) << seed << 3000;
+    // On a server every statement is a round trip (a bound one three: prepare, execute, free), some
+    // thirty a step with the invariants' check: one seed there, all four on the file.
+    const bool server = DefaultDatabaseServer().backend == Backend::kPostgres;
+    for (unsigned seed : {1u, 7u, 2024u, 13013u}) {
+      if (!server || seed == 1u) QTest::addRow("seed %u", seed) << seed << 3000;
+    }
     // A longer search on request: STATE_MODEL_SEEDS=first,count,steps.
     const QStringList more = qEnvironmentVariable("STATE_MODEL_SEEDS").split(QLatin1Char(','));
     if (more.size() == 3) {

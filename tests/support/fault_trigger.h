@@ -9,16 +9,19 @@
 
 namespace cabdesk::testing {
 
-// `when` as SQLite writes it: "BEFORE UPDATE ON R_AS".
-inline void AddFaultTrigger(Database& db, const QString& name, const QString& when, const QString& message) {
+// `when` as SQLite writes it: "BEFORE UPDATE ON R_AS"; `condition` (optional) on the row, "NEW.R = 4".
+inline void AddFaultTrigger(Database& db, const QString& name, const QString& when, const QString& message,
+                            const QString& condition = QString()) {
   if (!db.IsPostgres()) {
-    db.Run(QStringLiteral("CREATE TRIGGER %1 %2 BEGIN SELECT RAISE(ABORT, '%3'); END").arg(name, when, message));
+    const QString only = condition.isEmpty() ? QString() : QStringLiteral(" WHEN ") + condition;
+    db.Run(QStringLiteral("CREATE TRIGGER %1 %2%3 BEGIN SELECT RAISE(ABORT, '%4'); END").arg(name, when, only, message));
     return;
   }
   db.Run(QStringLiteral("CREATE OR REPLACE FUNCTION %1_fault() RETURNS trigger LANGUAGE plpgsql AS "
                         "$$BEGIN RAISE EXCEPTION '%2'; END$$")
              .arg(name, message));
-  db.Run(QStringLiteral("CREATE TRIGGER %1 %2 FOR EACH ROW EXECUTE FUNCTION %1_fault()").arg(name, when));
+  const QString only = condition.isEmpty() ? QString() : QStringLiteral(" WHEN (%1)").arg(condition);
+  db.Run(QStringLiteral("CREATE TRIGGER %1 %2 FOR EACH ROW%3 EXECUTE FUNCTION %1_fault()").arg(name, when, only));
 }
 
 // Removes it again.
