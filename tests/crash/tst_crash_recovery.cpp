@@ -167,6 +167,9 @@ class CrashRecoveryTest : public QObject {
       QVERIFY(worker.waitForFinished(10000));
       QVERIFY2(worker.exitStatus() == QProcess::CrashExit,
                qPrintable(where + QStringLiteral(": the worker stopped by itself: ") + QString::fromLocal8Bit(worker.readAllStandardError())));
+      // A sanitizer report aborts the worker too (a crash exit like the kill): it shows on stderr.
+      const QByteArray said = worker.readAllStandardError();
+      QVERIFY2(said.isEmpty(), qPrintable(where + QStringLiteral(": the worker said: ") + QString::fromLocal8Bit(said)));
       committed.Read(out + worker.readAllStandardOutput());
       const QString broken = CheckAfterKill(file, committed);
       QVERIFY2(broken.isEmpty(), qPrintable(where + QStringLiteral(":\n") + broken));
@@ -209,6 +212,8 @@ class CrashRecoveryTest : public QObject {
       const QString where = QStringLiteral("seed %1, kill %2 after %3 ms").arg(seed).arg(kill).arg(delay_ms);
       QVERIFY2(worker.exitStatus() == QProcess::CrashExit,
                qPrintable(where + QStringLiteral(": the worker stopped by itself: ") + QString::fromLocal8Bit(worker.readAllStandardError())));
+      const QByteArray said = worker.readAllStandardError();
+      QVERIFY2(said.isEmpty(), qPrintable(where + QStringLiteral(": the worker said: ") + QString::fromLocal8Bit(said)));
       if (!QFileInfo::exists(file)) {
         ++none;
         continue;
@@ -270,6 +275,7 @@ class CrashRecoveryTest : public QObject {
     worker.kill();
     QVERIFY(worker.waitForFinished(10000));
     QCOMPARE(worker.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(worker.readAllStandardError(), QByteArray());
 
     QCOMPARE(QFileInfo::exists(file), yearly_left);
     if (temp_whole) {
