@@ -6,6 +6,7 @@
 
 #include "calendar/jalali.h"
 #include "data/database.h"
+#include "data/fault_points.h"
 #include "data/settings_record.h"
 #include "data/yearly_files.h"
 #include "shell/program_state.h"
@@ -105,6 +106,7 @@ bool CreateFirstDatabase(Database& db, const QString& file_path, const QString& 
     remove_temp();
     return false;
   }
+  FaultPoint(fault_points::kFirstFileTempMade);
   try {
     InsertFirstAdministrator(db, admin_name, password);
   } catch (const DbError& e) {
@@ -115,11 +117,13 @@ bool CreateFirstDatabase(Database& db, const QString& file_path, const QString& 
   }
   // Closing folds the log into the file and syncs it; only then does it take the yearly name.
   db.Close();
+  FaultPoint(fault_points::kFirstFileBeforeRename);
   if (QFileInfo::exists(temp + QStringLiteral("-wal")) || !QFile::rename(temp, file_path)) {
     if (detail) *detail = QStringLiteral("cannot rename %1").arg(temp);
     remove_temp();
     return false;
   }
+  FaultPoint(fault_points::kFirstFileRenamed);
   return db.Open(file_path, detail) == OpenResult::kOk;
 }
 

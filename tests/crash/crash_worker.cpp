@@ -7,8 +7,11 @@
 //   T <driver> <R>      a driver settled (R of his DateKomo row)
 //   C <R> <line>        a call logged (its number of the day)
 // Usage: crash_worker <file> <seed> <work date>
-//        crash_worker create <file>   prints "started", makes the first yearly file as the first
-//                                     start does, prints "created" and waits to be killed
+//        crash_worker create <file> [point]
+//                                     prints "started", makes the first yearly file as the first
+//                                     start does, prints "created" and waits to be killed; with a
+//                                     fault point (data/fault_points.h) it prints "at <point>"
+//                                     there instead and waits to be killed at that step
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QThread>
@@ -20,6 +23,7 @@
 #include "calendar/jalali.h"
 #include "calls/call_log.h"
 #include "data/database.h"
+#include "data/fault_points.h"
 #include "data/yearly_files.h"
 #include "drivers/queue_words.h"
 #include "drivers/turn_queues.h"
@@ -180,6 +184,16 @@ class Worker {
   QDateTime now_ = QDateTime(QDate(2026, 12, 13), QTime(8, 0));
 };
 
+// The fault point the "create" run stops at, if any.
+QByteArray stop_point;
+
+void StopAtPoint(const char* point) {
+  if (stop_point != point) return;
+  std::printf("at %s\n", point);
+  std::fflush(stdout);
+  for (;;) QThread::sleep(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,7 +202,11 @@ int main(int argc, char** argv) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
   QCoreApplication app(argc, argv);
-  if (argc == 3 && qstrcmp(argv[1], "create") == 0) {
+  if ((argc == 3 || argc == 4) && qstrcmp(argv[1], "create") == 0) {
+    if (argc == 4) {
+      stop_point = argv[3];
+      SetFaultHandler(StopAtPoint);
+    }
     Database db(QStringLiteral("crash_worker"));
     QString detail;
     std::fputs("started\n", stdout);

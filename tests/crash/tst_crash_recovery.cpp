@@ -15,6 +15,7 @@
 #include <random>
 
 #include "data/database.h"
+#include "data/fault_points.h"
 #include "data/yearly_files.h"
 #include "drivers/driver_entry.h"
 #include "drivers/turn_queues.h"
@@ -166,6 +167,9 @@ class CrashRecoveryTest : public QObject {
       QVERIFY(worker.waitForFinished(10000));
       QVERIFY2(worker.exitStatus() == QProcess::CrashExit,
                qPrintable(where + QStringLiteral(": the worker stopped by itself: ") + QString::fromLocal8Bit(worker.readAllStandardError())));
+      // A sanitizer report aborts the worker too (a crash exit like the kill): it shows on stderr.
+      const QByteArray said = worker.readAllStandardError();
+      QVERIFY2(said.isEmpty(), qPrintable(where + QStringLiteral(": the worker said: ") + QString::fromLocal8Bit(said)));
       committed.Read(out + worker.readAllStandardOutput());
       const QString broken = CheckAfterKill(file, committed);
       QVERIFY2(broken.isEmpty(), qPrintable(where + QStringLiteral(":\n") + broken));
@@ -208,6 +212,8 @@ class CrashRecoveryTest : public QObject {
       const QString where = QStringLiteral("seed %1, kill %2 after %3 ms").arg(seed).arg(kill).arg(delay_ms);
       QVERIFY2(worker.exitStatus() == QProcess::CrashExit,
                qPrintable(where + QStringLiteral(": the worker stopped by itself: ") + QString::fromLocal8Bit(worker.readAllStandardError())));
+      const QByteArray said = worker.readAllStandardError();
+      QVERIFY2(said.isEmpty(), qPrintable(where + QStringLiteral(": the worker said: ") + QString::fromLocal8Bit(said)));
       if (!QFileInfo::exists(file)) {
         ++none;
         continue;
@@ -230,6 +236,71 @@ class CrashRecoveryTest : public QObject {
       QVERIFY(CreateFirstDatabase(db, file, QStringLiteral("admin"), QStringLiteral("secret")));
       QVERIFY(CheckCredentials(db, QStringLiteral("admin"), QStringLiteral("secret")).has_value());
     }
+  }
+
+  // The same first start killed exactly at each of its steps (the worker stops at the fault point
+  // and says so): before the rename no yearly file exists and the next start makes it, dropping
+  // what was left under the temporary name; from the rename on the file is whole and the
+  // administrator signs in.
+  void killedAtEachStepOfTheFirstFile_data() {
+    QTest::addColumn<QByteArray>("point");
+    QTest::addColumn<bool>("yearly_left");
+    QTest::addColumn<bool>("temp_whole");
+    QTest::newRow("tables made, no administrator yet") << QByteArray(fault_points::kFirstFileTempMade) << false << false;
+    QTest::newRow("whole under the temporary name") << QByteArray(fault_points::kFirstFileBeforeRename) << false << true;
+    QTest::newRow("renamed, not yet reopened") << QByteArray(fault_points::kFirstFileRenamed) << true << false;
+    QTest::newRow("made and open") << QByteArray() << true << false;
+  }
+  void killedAtEachStepOfTheFirstFile() {
+    QFETCH(QByteArray, point);
+    QFETCH(bool, yearly_left);
+    QFETCH(bool, temp_whole);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("DataBase/1405.sqlite"));
+    const QString temp = file + QStringLiteral(".new");
+    QStringList args{QStringLiteral("create"), file};
+    if (!point.isEmpty()) args << QString::fromLatin1(point);
+    const QByteArray awaited = point.isEmpty() ? QByteArray("created\n") : "at " + point + '\n';
+
+    QProcess worker;
+    worker.start(QStringLiteral(CRASH_WORKER), args);
+    QVERIFY2(worker.waitForStarted(10000), qPrintable(worker.errorString()));
+    QByteArray out;
+    while (!out.endsWith(awaited) && worker.state() == QProcess::Running) {
+      worker.waitForReadyRead(1000);
+      out += worker.readAllStandardOutput();
+    }
+    QVERIFY2(out == "started\n" + awaited, qPrintable(QString::fromLocal8Bit(out + worker.readAllStandardError())));
+    worker.kill();
+    QVERIFY(worker.waitForFinished(10000));
+    QCOMPARE(worker.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(worker.readAllStandardError(), QByteArray());
+
+    QCOMPARE(QFileInfo::exists(file), yearly_left);
+    if (temp_whole) {
+      // Everything is in the temporary file already; only its name is missing.
+      Database db(QStringLiteral("crash_first_temp"));
+      QString detail;
+      QVERIFY2(db.Open(temp, &detail) == OpenResult::kOk, qPrintable(detail));
+      QCOMPARE(db.Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+      QVERIFY(CheckCredentials(db, QStringLiteral("admin"), QStringLiteral("secret")).has_value());
+    }
+    if (!yearly_left) {
+      // The next first start makes the file, whatever was left under the temporary name.
+      Database db(QStringLiteral("crash_first_file"));
+      QString detail;
+      QVERIFY2(CreateFirstDatabase(db, file, QStringLiteral("admin"), QStringLiteral("other"), &detail), qPrintable(detail));
+      db.Close();
+    }
+    const QString password = yearly_left ? QStringLiteral("secret") : QStringLiteral("other");
+    Database db(QStringLiteral("crash_first_file"));
+    QString detail;
+    QVERIFY2(db.Open(file, &detail) == OpenResult::kOk, qPrintable(detail));
+    QCOMPARE(db.Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QVERIFY(CheckCredentials(db, QStringLiteral("admin"), password).has_value());
+    QCOMPARE(db.Scalar(QStringLiteral("Select Count(*) From System")).toInt(), 1);
+    QVERIFY2(!QFileInfo::exists(temp), "the temporary file stayed beside the yearly one");
   }
 };
 
