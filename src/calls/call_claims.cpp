@@ -28,7 +28,8 @@ ClaimResult ClaimCall(Database& db, const QString& work_date, int r, int line) {
       db.Exists(QStringLiteral("select R from Log where DateT=:P1 and R=:P2 and Line=:P3"),
                 {{QStringLiteral(":P1"), work_date}, {QStringLiteral(":P2"), r}, {QStringLiteral(":P3"), line}});
   if (!listed) return ClaimResult::kGone;
-  if (!db.Scalar(QStringLiteral("select pg_try_advisory_lock(CAST(:P1 AS integer), CAST(:P2 AS integer))"),
+  // int4: the two-key advisory locks take 32-bit keys (the dialect widens INTEGER to bigint).
+  if (!db.Scalar(QStringLiteral("select pg_try_advisory_lock(CAST(:P1 AS int4), CAST(:P2 AS int4))"),
                  Keys(work_date, r, line))
            .toBool()) {
     return ClaimResult::kTakenElsewhere;
@@ -48,7 +49,7 @@ void ReleaseCall(Database& db, const QString& work_date, int r, int line) {
   if (!db.IsPostgres() || !db.IsOpen()) return;
   try {
     Transaction t(db);
-    db.Scalar(QStringLiteral("select pg_advisory_unlock(CAST(:P1 AS integer), CAST(:P2 AS integer))"),
+    db.Scalar(QStringLiteral("select pg_advisory_unlock(CAST(:P1 AS int4), CAST(:P2 AS int4))"),
               Keys(work_date, r, line));
     t.Commit();
   } catch (const DbError&) {
