@@ -6,12 +6,20 @@
 #include <QStringList>
 #include <QTableView>
 
+#include "data/row_table.h"
+
 namespace cabdesk::testing {
 
-// The values of one field, row by row.
+// The values of one field, row by row (the queue grids read through QtSql, the driver list
+// through a row table).
 inline QStringList Column(QTableView* grid, const QString& field) {
-  auto* model = static_cast<QSqlQueryModel*>(grid->model());
   QStringList out;
+  if (auto* table = dynamic_cast<RowTableModel*>(grid->model())) {
+    for (int r = 0; r < table->rowCount(); ++r) out << table->record(r).value(field).toString();
+    return out;
+  }
+  auto* model = dynamic_cast<QSqlQueryModel*>(grid->model());
+  if (!model) return {QStringLiteral("<grid model not readable>")};
   for (int r = 0; r < model->rowCount(); ++r) out << model->record(r).value(field).toString();
   return out;
 }
