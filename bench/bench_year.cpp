@@ -217,6 +217,10 @@ class PgRaw : public RawSide {
   void Run(size_t i) const override { replays_[i].Run(); }
   void RunPreparing(size_t i) const override { replays_[i].RunPreparing(); }
   std::string Note() const override {
+    // CABDESK_BENCH_SHOW_SQL=1 shows what the first recorded run sent.
+    if (qEnvironmentVariableIsSet("CABDESK_BENCH_SHOW_SQL") && !sent_.empty()) {
+      for (const std::string& q : sent_[0]) std::fprintf(stderr, "  sent: %s\n", q.substr(0, 400).c_str());
+    }
     size_t sent = 0;
     for (const auto& q : sent_) sent += q.size();
     long errors = 0;

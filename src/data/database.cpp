@@ -17,7 +17,8 @@ Database::Database(const QString& connection_name) : name_(connection_name) {}
 
 Database::~Database() { Close(); }
 
-// The prepared statements of RunKept, by their text.
+// The prepared statements of RunKept, by their text, at most this many.
+constexpr int kMostKeptStatements = 256;
 class KeptStatements {
  public:
   QHash<QString, std::shared_ptr<QSqlQuery>> by_sql;
@@ -26,6 +27,13 @@ class KeptStatements {
 KeptQuery Database::RunKept(const QString& sql, const Binds& binds) const {
   if (!IsOpen()) throw DbError(QStringLiteral("database is not open"));
   if (!kept_) kept_ = std::make_unique<KeptStatements>();
+  // Texts that carry values of their own would each stay prepared for as long as the connection
+  // lives: past a bound the statements nobody is reading are let go (and deallocated).
+  if (kept_->by_sql.size() >= kMostKeptStatements && !kept_->by_sql.contains(sql)) {
+    for (auto it = kept_->by_sql.begin(); it != kept_->by_sql.end();) {
+      it = it.value().use_count() == 1 ? kept_->by_sql.erase(it) : std::next(it);
+    }
+  }
   std::shared_ptr<QSqlQuery>& slot = kept_->by_sql[sql];
   std::shared_ptr<QSqlQuery> q = slot;
   // A kept statement still held by a reader is not touched: this run gets one of its own.

@@ -95,6 +95,24 @@ class ServerDesksTest : public QObject {
     QCOMPARE(plans.value(1).toInt(), kRuns);
   }
 
+  void keptStatementsStayBounded() {
+    // Statements whose texts carry their own values are not all kept prepared on the server for
+    // as long as the desk is open; the ones still being read stay whole.
+    QTemporaryDir dir;
+    Database db(QStringLiteral("bounded"));
+    QCOMPARE(db.Create(dir.filePath(QStringLiteral("1405.sqlite"))), OpenResult::kOk);
+    db.Run(QStringLiteral("INSERT INTO Log (R) VALUES (1)"));
+    db.Run(QStringLiteral("INSERT INTO Log (R) VALUES (2)"));
+    KeptQuery held = db.RunKept(QStringLiteral("select R from Log where R>=1 ORDER BY R"));
+    QVERIFY(held->next());
+    for (int i = 0; i < 600; ++i) QCOMPARE(db.ScalarKept(QStringLiteral("select %1 from Log where R=1").arg(i)).toInt(), i);
+    const int kept = db.Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")).toInt();
+    QVERIFY2(kept > 0 && kept <= 300, qPrintable(QString::number(kept)));
+    QCOMPARE(held->value(0).toInt(), 1);
+    QVERIFY(held->next());
+    QCOMPARE(held->value(0).toInt(), 2);
+  }
+
   void otherDesksHearOfACommittedChange() {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("1405.sqlite"));
