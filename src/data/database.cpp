@@ -243,17 +243,18 @@ bool Database::Exists(const QString& sql, const Binds& binds) const {
 
 void Database::Begin() {
   if (depth_ == 0) {
-    Run(QStringLiteral("BEGIN IMMEDIATE"));  // BEGIN on PostgreSQL (pg_dialect)
     if (IsPostgres()) {
       // Several desks on one server write one at a time, as the file's BEGIN IMMEDIATE does:
       // a check made inside a transaction (is the driver still waiting? the next number) holds
-      // until the commit. Reads never wait.
+      // until the commit. Reads never wait. Both in one round trip to the server.
       try {
-        Run(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLockKey));
+        Run(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1)").arg(kWriteLockKey));
       } catch (...) {
         QSqlQuery(Connection()).exec(QStringLiteral("ROLLBACK"));
         throw;
       }
+    } else {
+      Run(QStringLiteral("BEGIN IMMEDIATE"));
     }
   } else {
     Run(QStringLiteral("SAVEPOINT sp%1").arg(depth_));
@@ -266,9 +267,10 @@ void Database::Commit() {
   --depth_;
   if (depth_ == 0) {
     try {
-      // Other desks' open lists hear of the change when it commits (ChangeListener).
-      if (IsPostgres()) Run(QStringLiteral("NOTIFY cabdesk_changes"));
-      Run(QStringLiteral("COMMIT"));
+      // Other desks' open lists hear of the change when it commits (ChangeListener); on the
+      // server the notice and the commit go in one round trip (should the notice fail, the
+      // commit is not run and the transaction is rolled back below).
+      Run(IsPostgres() ? QStringLiteral("NOTIFY cabdesk_changes; COMMIT") : QStringLiteral("COMMIT"));
     } catch (...) {
       // A failed COMMIT leaves SQLite's transaction open: roll it back so nothing half-written
       // stays pending, then report the failure.
