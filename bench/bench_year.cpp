@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +45,8 @@
 #include "awards/awards.h"
 #include "awards/draw.h"
 #include "bench/bench_support.h"
+#include "bench/server_support.h"
+#include "bench/year_server.h"
 #include "bench/year_generator.h"
 #include "calendar/jalali.h"
 #include "calls/call_archive_window.h"
@@ -82,6 +86,8 @@ struct Options {
   int runs = 0;  // 0: each check's own number
   QString cache;
   QString only;
+  Backend backend = Backend::kSqlite;  // kPostgres: calls and registers on both, side by side
+  QString pg_folder;                   // the cluster kept between runs
 };
 
 // One line of the results.
@@ -148,19 +154,102 @@ struct Target {
 };
 const Target kInteractive{20, 2, "p95 < 20 ms, <= 2x raw"};
 
-// The program's operation op(i) for i in [0, runs): one untimed warm-up, a pass that captures
-// the statements each run starts (untimed), the timed pass, then the captured statements of
-// each run prepared ahead and stepped on the C API, timed. `same_each_run`: op does the same
-// work every time, so one capture serves every raw run. `note` is read after the runs.
-void Measure(const std::string& what, sqlite3* h, int runs, const std::function<void(int)>& op, const Target& target,
-             bool same_each_run = false, const std::function<std::string()>& note = {}) {
-  op(0);
-  std::vector<std::vector<RanStatement>> ran;
-  for (int i = 0; i < (same_each_run ? 1 : runs); ++i) {
-    Capture c(h);
-    op(i);
-    ran.push_back(c.Take());
+// What a check compares the program with: the statements its operation sent, recorded, then run
+// again directly (prepared ahead) on the SQLite C API or through libpq.
+class RawSide {
+ public:
+  virtual ~RawSide() = default;
+  // Runs op while recording what it sends; keeps the recording.
+  virtual void Record(const std::function<void()>& op) = 0;
+  virtual void PrepareAhead() = 0;
+  virtual size_t Recordings() const = 0;
+  virtual size_t Statements() const = 0;  // over every recording
+  virtual void Run(size_t i) const = 0;
+  virtual void RunPreparing(size_t i) const = 0;
+  virtual std::string Note() const { return {}; }
+};
+
+class SqliteRaw : public RawSide {
+ public:
+  explicit SqliteRaw(sqlite3* h) : h_(h) {}
+  void Record(const std::function<void()>& op) override {
+    Capture c(h_);
+    op();
+    ran_.push_back(c.Take());
   }
+  void PrepareAhead() override {
+    for (const auto& r : ran_) replays_.emplace_back(h_, r);
+  }
+  size_t Recordings() const override { return ran_.size(); }
+  size_t Statements() const override {
+    size_t n = 0;
+    for (const auto& r : ran_) n += r.size();
+    return n;
+  }
+  void Run(size_t i) const override { replays_[i].Run(); }
+  void RunPreparing(size_t i) const override { replays_[i].RunPreparing(); }
+
+ private:
+  sqlite3* h_;
+  std::vector<std::vector<RanStatement>> ran_;
+  std::vector<RawReplay> replays_;
+};
+
+// On the server: what the program's connection sent, from libpq's trace, run again through libpq
+// on the same connection with each statement prepared ahead (bench/server_support.h).
+class PgRaw : public RawSide {
+ public:
+  explicit PgRaw(PGconn* conn) : conn_(conn), statements_(conn) {}
+  void Record(const std::function<void()>& op) override {
+    PgCapture c(conn_);
+    op();
+    sent_.push_back(c.Take());
+  }
+  void PrepareAhead() override {
+    for (const auto& q : sent_) replays_.emplace_back(statements_, q);
+  }
+  size_t Recordings() const override { return sent_.size(); }
+  size_t Statements() const override {
+    size_t n = 0;
+    for (const auto& r : replays_) n += r.Statements();
+    return n;
+  }
+  void Run(size_t i) const override { replays_[i].Run(); }
+  void RunPreparing(size_t i) const override { replays_[i].RunPreparing(); }
+  std::string Note() const override {
+    // CABDESK_BENCH_SHOW_SQL=1 shows what the first recorded run sent.
+    if (qEnvironmentVariableIsSet("CABDESK_BENCH_SHOW_SQL") && !sent_.empty()) {
+      for (const std::string& q : sent_[0]) std::fprintf(stderr, "  sent: %s\n", q.substr(0, 400).c_str());
+    }
+    size_t sent = 0;
+    for (const auto& q : sent_) sent += q.size();
+    long errors = 0;
+    std::string first;
+    for (const auto& r : replays_) {
+      if (r.Errors() > 0 && first.empty()) first = r.FirstError();
+      errors += r.Errors();
+    }
+    std::string note = "(" + std::to_string((sent + sent_.size() / 2) / std::max<size_t>(1, sent_.size())) +
+                       " round trips a run through QtSql)";
+    if (errors > 0) note += " raw errors: " + std::to_string(errors) + ", first: " + first.substr(0, 120);
+    return note;
+  }
+
+ private:
+  PGconn* conn_;
+  std::vector<std::vector<std::string>> sent_;
+  PgStatements statements_;
+  std::vector<PgReplay> replays_;
+};
+
+// The program's operation op(i) for i in [0, runs): one untimed warm-up, a pass that records
+// the statements each run sends (untimed), the timed pass, then the recorded statements of each
+// run prepared ahead and run directly, timed. `same_each_run`: op does the same work every time,
+// so one recording serves every raw run. `note` is read after the runs.
+void Measure(const std::string& what, RawSide& rawside, int runs, const std::function<void(int)>& op,
+             const Target& target, bool same_each_run = false, const std::function<std::string()>& note = {}) {
+  op(0);
+  for (int i = 0; i < (same_each_run ? 1 : runs); ++i) rawside.Record([&] { op(i); });
   std::vector<double> ours;
   for (int i = 0; i < runs; ++i) {
     QElapsedTimer t;
@@ -168,19 +257,15 @@ void Measure(const std::string& what, sqlite3* h, int runs, const std::function<
     op(i);
     ours.push_back(MsSince(t));
   }
-  std::vector<RawReplay> replays;
-  for (const auto& r : ran) replays.emplace_back(h, r);
-  replays[0].Run();
+  rawside.PrepareAhead();
+  rawside.Run(0);
   std::vector<double> raw;
   for (int i = 0; i < runs; ++i) {
-    const RawReplay& replay = replays[same_each_run ? 0 : size_t(i)];
     QElapsedTimer t;
     t.start();
-    replay.Run();
+    rawside.Run(same_each_run ? 0 : size_t(i));
     raw.push_back(MsSince(t));
   }
-  size_t statements = 0;
-  for (const auto& r : ran) statements += r.size();
   Row row;
   row.what = what;
   row.ours = Summarize(ours);
@@ -190,20 +275,27 @@ void Measure(const std::string& what, sqlite3* h, int runs, const std::function<
   if (row.raw->p50 < 100) {
     std::vector<double> preparing;
     for (int i = 0; i < runs; ++i) {
-      const RawReplay& replay = replays[same_each_run ? 0 : size_t(i)];
       QElapsedTimer t;
       t.start();
-      replay.RunPreparing();
+      rawside.RunPreparing(same_each_run ? 0 : size_t(i));
       preparing.push_back(MsSince(t));
     }
     row.raw_preparing = Summarize(preparing).p50;
   }
-  row.statements = (statements + ran.size() / 2) / ran.size();
+  row.statements = (rawside.Statements() + rawside.Recordings() / 2) / rawside.Recordings();
   row.target = target.text;
   row.met = (target.p95_ms <= 0 || row.ours.p95 < target.p95_ms) &&
             (target.ratio <= 0 || row.ours.p50 <= target.ratio * row.raw->p50);
   if (note) row.note = note();
+  const std::string raw_note = rawside.Note();
+  if (!raw_note.empty()) row.note += (row.note.empty() ? "" : " ") + raw_note;
   Add(row);
+}
+
+void Measure(const std::string& what, sqlite3* h, int runs, const std::function<void(int)>& op, const Target& target,
+             bool same_each_run = false, const std::function<std::string()>& note = {}) {
+  SqliteRaw rawside(h);
+  Measure(what, rawside, runs, op, target, same_each_run, note);
 }
 
 bool LoadModel(const Database& db, QSqlQueryModel& model, const QString& sql, const Binds& binds) {
@@ -228,7 +320,11 @@ long MemoryKb(const char* field = "VmRSS:") {
   return 0;
 }
 
-bool Wanted(const Options& o, const char* word) { return o.only.isEmpty() || QString::fromLatin1(word).contains(o.only); }
+bool Wanted(const Options& o, const char* word) {
+  // Beside the server, the calls and the registers only: the other checks are the file's alone.
+  if (o.backend == Backend::kPostgres && qstrcmp(word, "calls") != 0 && qstrcmp(word, "registers") != 0) return false;
+  return o.only.isEmpty() || QString::fromLatin1(word).contains(o.only);
+}
 
 // ---- the child processes ----
 
@@ -610,6 +706,142 @@ std::vector<Caller> Callers(const Database& db, int count) {
   return callers;
 }
 
+// One desk's side of the checks that run on both backends.
+struct Desk {
+  std::string tag;
+  Database& db;
+  ProgramState& state;
+  AppContext& ctx;
+  std::function<std::unique_ptr<RawSide>()> raw;
+};
+
+// The road of a call: the caller looked up, the call logged, and the whole path from the
+// caller-ID poll to the call list open and painted.
+void CallChecks(const Desk& d, const std::vector<Caller>& callers, int n) {
+  Database& db = d.db;
+  Measure("caller lookup (LookUpCaller)" + d.tag, *d.raw(), n, [&](int i) {
+    const CallerLookup found = LookUpCaller(db, callers[size_t(i)].number, false);
+    if (found.known != callers[size_t(i)].known) Fail(QStringLiteral("lookup of %1").arg(callers[size_t(i)].number));
+  }, kInteractive);
+  SilentRinger silent;
+  Measure("a call logged (LogIncomingCall)" + d.tag, *d.raw(), n, [&](int i) {
+    if (LogIncomingCall(db, d.state, d.ctx.clock, silent, 1 + i % 2, callers[size_t(i)].number).r <= 0) {
+      Fail(QStringLiteral("call not logged"));
+    }
+  }, kInteractive);
+  CallListWindow list(d.ctx, nullptr);
+  list.show();
+  QApplication::processEvents();
+  auto device = std::make_unique<QueuedCallerIdDevice>();
+  QueuedCallerIdDevice* queue = device.get();
+  CallIntake intake(d.ctx);
+  intake.SetDevice(std::move(device));
+  intake.SetRinger(std::make_unique<SilentRinger>());
+  QTableView* grid = list.findChild<QTableView*>();
+  Measure("a call from the poll to the open list, painted" + d.tag, *d.raw(), n, [&](int i) {
+    const int before = grid ? grid->model()->rowCount() : 0;
+    queue->PushCall(1, 1, callers[size_t(i)].number);
+    intake.Poll(nullptr);
+    QApplication::processEvents();
+    if (grid && grid->model()->rowCount() <= before && grid->model()->rowCount() < 256) {
+      Fail(QStringLiteral("the call list did not grow"));
+    }
+  }, kInteractive);
+}
+
+// The customer search as its list reads it, key by key, and the two lists read whole.
+void RegisterChecks(const Desk& d, const std::vector<QString>& keys, const YearSize& size, int list_runs) {
+  Database& db = d.db;
+  RowTableModel model;
+  Measure("customer search, each keystroke (first rows)" + d.tag, *d.raw(), int(keys.size()), [&](int i) {
+    const CustomerSearch s = SearchCustomers(db, keys[size_t(i)]);
+    // The first slice, as the customer list reads it (the rest follows between keystrokes).
+    try {
+      model.FillSlices(db, s.query.sql, s.query.binds, 256);
+    } catch (const DbError&) {
+      Fail(QStringLiteral("search %1").arg(keys[size_t(i)]));
+    }
+  }, kInteractive);
+  // The two lists read their rows whole into the windows' model (data/row_table.h).
+  Measure("driver list with its five counters" + d.tag, *d.raw(), list_runs, [&](int) {
+    RowTableModel list;
+    const DriverCounts counts = CountDrivers(db);
+    const DriverStatement st = DriverListStatement(DriverWindowPurpose::kManage);
+    list.Fill(db, st.sql, st.binds);
+    if (counts.all != size.drivers || list.rowCount() != size.drivers) Fail(QStringLiteral("driver list"));
+  }, kInteractive, true);
+  const QString work_date = d.state.work_date;
+  Measure("daily list of the working date (all rows)" + d.tag, *d.raw(), list_runs, [&](int) {
+    RowTableModel list;
+    const EndGridQuery q = DailyServicesQuery(work_date);
+    list.Fill(db, q.sql, q.binds);
+    if (list.rowCount() == 0) Fail(QStringLiteral("empty daily list"));
+  }, kInteractive, true);
+}
+
+QString PgClusterScript() {
+  return QStringLiteral(CABDESK_SOURCE_DIR "/tests/support/pg_cluster");
+}
+
+// The same year on a PostgreSQL server, signed in as on the file.
+struct ServerDesk {
+  Database db{QStringLiteral("bench_year_server_desk")};
+  ProgramState state;
+  QuietPrompter prompter;
+  WindowRegistry registry;
+  AppContext ctx;
+  PGconn* conn = nullptr;
+  bool started_cluster = false;
+  ServerDesk(const std::function<QDateTime()>& clock) : ctx{db, state, prompter, clock, registry} {}
+};
+
+std::unique_ptr<ServerDesk> OpenServerDesk(const Options& o, const QString& year_file, const Database& file,
+                                           const QDateTime& now, const QString& scratch) {
+  QString error;
+  // A cluster already running there (the test cluster of ctest -L postgresql) is used and left
+  // running; else the bench's own is started and stopped again at the end, its data kept.
+  const QByteArray ping = QStringLiteral("host='%1' user=cabdesk dbname=postgres").arg(o.pg_folder).toUtf8();
+  const bool running = PQping(ping.constData()) == PQPING_OK;
+  if (!running && !ResumeBenchCluster(PgClusterScript(), o.pg_folder, &error)) {
+    std::fprintf(stderr, "cannot start the PostgreSQL cluster: %s\n", qPrintable(error));
+    return nullptr;
+  }
+  const ServerYear year = PrepareServerYear(file, year_file, o.pg_folder);
+  if (!year.error.isEmpty()) {
+    std::fprintf(stderr, "cannot put the year on the server: %s\n", qPrintable(year.error));
+    if (!running) HaltBenchCluster(PgClusterScript(), o.pg_folder);
+    return nullptr;
+  }
+  auto desk = std::make_unique<ServerDesk>([now] { return now; });
+  desk->started_cluster = !running;
+  desk->db.UseServer(year.server);
+  QString detail;
+  if (desk->db.Open(year.file_path, &detail) != OpenResult::kOk) {
+    std::fprintf(stderr, "cannot open the year on the server: %s\n", qPrintable(detail));
+    if (!running) HaltBenchCluster(PgClusterScript(), o.pg_folder);
+    return nullptr;
+  }
+  OpenDatabaseTables(desk->db);
+  desk->conn = PgHandleOf(desk->db.Connection());
+  if (!desk->conn) {
+    if (!running) HaltBenchCluster(PgClusterScript(), o.pg_folder);
+    return nullptr;
+  }
+  ProgramState& state = desk->state;
+  InitProgramState(state, now, scratch + QStringLiteral("/work/"), QCoreApplication::applicationDirPath());
+  ReadLoginSettings(desk->db, state);
+  state.work_date = LastDayOfYear();
+  state.current_user_name = QString::fromLatin1(kAdminName);
+  state.current_user_type = 1;
+  state.is_administrator = true;
+  ApplyPermissions(state, QString(12, QLatin1Char('1')));
+  std::printf("the same year on PostgreSQL %s (%s), socket folder %s%s\n\n", PQparameterStatus(desk->conn, "server_version"),
+              qPrintable(DatabaseNameForFile(year.server, year.file_path)), qPrintable(o.pg_folder),
+              year.loaded_now ? "" : ", from the cluster's cache");
+  for (const QString& problem : YearProblems(desk->db)) Fail(QStringLiteral("the year on the server: %1").arg(problem));
+  return desk;
+}
+
 }  // namespace
 
 // The offscreen platform says on every window that it cannot pass size hints: not ours to show.
@@ -630,8 +862,14 @@ int main(int argc, char** argv) {
     else if (args[i] == QLatin1String("--runs") && i + 1 < args.size()) o.runs = args[++i].toInt();
     else if (args[i] == QLatin1String("--cache") && i + 1 < args.size()) o.cache = args[++i];
     else if (args[i] == QLatin1String("--only") && i + 1 < args.size()) o.only = args[++i];
-    else {
-      std::fprintf(stderr, "usage: bench_year [--quick] [--runs N] [--cache FOLDER] [--only WORD]\n");
+    else if (args[i] == QLatin1String("--backend") && i + 1 < args.size() &&
+             (args[i + 1] == QLatin1String("postgresql") || args[i + 1] == QLatin1String("sqlite"))) {
+      o.backend = args[++i] == QLatin1String("postgresql") ? Backend::kPostgres : Backend::kSqlite;
+    } else if (args[i] == QLatin1String("--pg-folder") && i + 1 < args.size()) {
+      o.pg_folder = args[++i];
+    } else {
+      std::fprintf(stderr, "usage: bench_year [--quick] [--runs N] [--cache FOLDER] [--only WORD] "
+                           "[--backend sqlite|postgresql] [--pg-folder FOLDER]\n");
       return 2;
     }
   }
@@ -639,6 +877,14 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("bench_year"));
   QApplication::setLayoutDirection(Qt::RightToLeft);
   if (o.cache.isEmpty()) o.cache = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-cache");
+  if (o.pg_folder.isEmpty()) {
+    // Under /tmp, where the cluster's unprivileged owner can reach it; one per build folder.
+    o.pg_folder = QStringLiteral("/tmp/cabdesk_bench_pg_") +
+                  QString::fromLatin1(QCryptographicHash::hash(QCoreApplication::applicationDirPath().toUtf8(),
+                                                               QCryptographicHash::Md5)
+                                          .toHex()
+                                          .left(10));
+  }
   auto runs = [&o](int full, int quick) { return o.runs > 0 ? o.runs : o.quick ? quick : full; };
 
   const YearSize size = o.quick ? QuickYear() : FullYear();
@@ -691,72 +937,34 @@ int main(int argc, char** argv) {
   ApplyPermissions(state, QString(12, QLatin1Char('1')));
   const QString work_date = state.work_date;
 
+  // The same year on the server, loaded (once, then kept by the cluster) from the copy before any
+  // check writes into it.
+  std::unique_ptr<ServerDesk> server;
+  if (o.backend == Backend::kPostgres) {
+    server = OpenServerDesk(o, cached, db, now, scratch);
+    if (!server) return 2;
+  }
   std::printf("working date %s; statements on the C API are prepared ahead and stepped as far as the program "
               "stepped them\n\n",
               qPrintable(work_date));
   PrintHeader();
 
-  // ---- calls ----
-  if (Wanted(o, "calls")) {
-    const int n = runs(300, 30);
-    const std::vector<Caller> callers = Callers(db, n);
-    Measure("caller lookup (LookUpCaller)", h, n, [&](int i) {
-      const CallerLookup found = LookUpCaller(db, callers[size_t(i)].number, false);
-      if (found.known != callers[size_t(i)].known) Fail(QStringLiteral("lookup of %1").arg(callers[size_t(i)].number));
-    }, kInteractive);
-    SilentRinger silent;
-    Measure("a call logged (LogIncomingCall)", h, n, [&](int i) {
-      if (LogIncomingCall(db, state, ctx.clock, silent, 1 + i % 2, callers[size_t(i)].number).r <= 0) {
-        Fail(QStringLiteral("call not logged"));
-      }
-    }, kInteractive);
-    CallListWindow list(ctx, nullptr);
-    list.show();
-    QApplication::processEvents();
-    auto device = std::make_unique<QueuedCallerIdDevice>();
-    QueuedCallerIdDevice* queue = device.get();
-    CallIntake intake(ctx);
-    intake.SetDevice(std::move(device));
-    intake.SetRinger(std::make_unique<SilentRinger>());
-    QTableView* grid = list.findChild<QTableView*>();
-    Measure("a call from the poll to the open list, painted", h, n, [&](int i) {
-      const int before = grid ? grid->model()->rowCount() : 0;
-      queue->PushCall(1, 1, callers[size_t(i)].number);
-      intake.Poll(nullptr);
-      QApplication::processEvents();
-      if (grid && grid->model()->rowCount() <= before && grid->model()->rowCount() < 256) {
-        Fail(QStringLiteral("the call list did not grow"));
-      }
-    }, kInteractive);
-  }
-
-  // ---- registers ----
-  if (Wanted(o, "registers")) {
-    const std::vector<QString> keys = Keystrokes(db, o.quick);
-    RowTableModel model;
-    Measure("customer search, each keystroke (first rows)", h, int(keys.size()), [&](int i) {
-      const CustomerSearch s = SearchCustomers(db, keys[size_t(i)]);
-      // The first slice, as the customer list reads it (the rest follows between keystrokes).
-      try {
-        model.FillSlices(db, s.query.sql, s.query.binds, 256);
-      } catch (const DbError&) {
-        Fail(QStringLiteral("search %1").arg(keys[size_t(i)]));
-      }
-    }, kInteractive);
-    // The two lists read their rows whole into the windows' model (data/row_table.h).
-    Measure("driver list with its five counters", h, runs(200, 20), [&](int) {
-      RowTableModel list;
-      const DriverCounts counts = CountDrivers(db);
-      const DriverStatement st = DriverListStatement(DriverWindowPurpose::kManage);
-      list.Fill(db, st.sql, st.binds);
-      if (counts.all != size.drivers || list.rowCount() != size.drivers) Fail(QStringLiteral("driver list"));
-    }, kInteractive, true);
-    Measure("daily list of the working date (all rows)", h, runs(200, 20), [&](int) {
-      RowTableModel list;
-      const EndGridQuery q = DailyServicesQuery(work_date);
-      list.Fill(db, q.sql, q.binds);
-      if (list.rowCount() == 0) Fail(QStringLiteral("empty daily list"));
-    }, kInteractive, true);
+  // ---- calls and registers, on the file and (--backend postgresql) on the server ----
+  const int call_runs = runs(300, 30);
+  const std::vector<Caller> callers = Wanted(o, "calls") ? Callers(db, call_runs) : std::vector<Caller>{};
+  const std::vector<QString> keys = Wanted(o, "registers") ? Keystrokes(db, o.quick) : std::vector<QString>{};
+  Desk file{server ? " [SQLite]" : "", db, state, ctx, [h] { return std::unique_ptr<RawSide>(new SqliteRaw(h)); }};
+  if (Wanted(o, "calls")) CallChecks(file, callers, call_runs);
+  if (Wanted(o, "registers")) RegisterChecks(file, keys, size, runs(200, 20));
+  if (server) {
+    Desk desk{" [PostgreSQL]", server->db, server->state, server->ctx, [conn = server->conn] {
+                return std::unique_ptr<RawSide>(new PgRaw(conn));
+              }};
+    if (Wanted(o, "calls")) CallChecks(desk, callers, call_runs);
+    if (Wanted(o, "registers")) RegisterChecks(desk, keys, size, runs(200, 20));
+    const bool halt = server->started_cluster;
+    server.reset();
+    if (halt) HaltBenchCluster(PgClusterScript(), o.pg_folder);
   }
 
   // ---- accounts ----

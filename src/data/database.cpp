@@ -17,7 +17,8 @@ Database::Database(const QString& connection_name) : name_(connection_name) {}
 
 Database::~Database() { Close(); }
 
-// The prepared statements of RunKept, by their text.
+// The prepared statements of RunKept, by their text, at most this many.
+constexpr int kMostKeptStatements = 256;
 class KeptStatements {
  public:
   QHash<QString, std::shared_ptr<QSqlQuery>> by_sql;
@@ -26,6 +27,13 @@ class KeptStatements {
 KeptQuery Database::RunKept(const QString& sql, const Binds& binds) const {
   if (!IsOpen()) throw DbError(QStringLiteral("database is not open"));
   if (!kept_) kept_ = std::make_unique<KeptStatements>();
+  // Texts that carry values of their own would each stay prepared for as long as the connection
+  // lives: past a bound the statements nobody is reading are let go (and deallocated).
+  if (kept_->by_sql.size() >= kMostKeptStatements && !kept_->by_sql.contains(sql)) {
+    for (auto it = kept_->by_sql.begin(); it != kept_->by_sql.end();) {
+      it = it.value().use_count() == 1 ? kept_->by_sql.erase(it) : std::next(it);
+    }
+  }
   std::shared_ptr<QSqlQuery>& slot = kept_->by_sql[sql];
   std::shared_ptr<QSqlQuery> q = slot;
   // A kept statement still held by a reader is not touched: this run gets one of its own.
@@ -235,17 +243,18 @@ bool Database::Exists(const QString& sql, const Binds& binds) const {
 
 void Database::Begin() {
   if (depth_ == 0) {
-    Run(QStringLiteral("BEGIN IMMEDIATE"));  // BEGIN on PostgreSQL (pg_dialect)
     if (IsPostgres()) {
       // Several desks on one server write one at a time, as the file's BEGIN IMMEDIATE does:
       // a check made inside a transaction (is the driver still waiting? the next number) holds
-      // until the commit. Reads never wait.
+      // until the commit. Reads never wait. Both in one round trip to the server.
       try {
-        Run(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLockKey));
+        Run(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1)").arg(kWriteLockKey));
       } catch (...) {
         QSqlQuery(Connection()).exec(QStringLiteral("ROLLBACK"));
         throw;
       }
+    } else {
+      Run(QStringLiteral("BEGIN IMMEDIATE"));
     }
   } else {
     Run(QStringLiteral("SAVEPOINT sp%1").arg(depth_));
@@ -258,9 +267,10 @@ void Database::Commit() {
   --depth_;
   if (depth_ == 0) {
     try {
-      // Other desks' open lists hear of the change when it commits (ChangeListener).
-      if (IsPostgres()) Run(QStringLiteral("NOTIFY cabdesk_changes"));
-      Run(QStringLiteral("COMMIT"));
+      // Other desks' open lists hear of the change when it commits (ChangeListener); on the
+      // server the notice and the commit go in one round trip (should the notice fail, the
+      // commit is not run and the transaction is rolled back below).
+      Run(IsPostgres() ? QStringLiteral("NOTIFY cabdesk_changes; COMMIT") : QStringLiteral("COMMIT"));
     } catch (...) {
       // A failed COMMIT leaves SQLite's transaction open: roll it back so nothing half-written
       // stays pending, then report the failure.

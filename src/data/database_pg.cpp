@@ -62,6 +62,12 @@ bool Database::ConnectPostgres(const QString& connection, const QString& databas
       // Another desk's write transaction is waited for, but not forever: the operation then
       // fails with a message and rolls back.
       set.exec(QStringLiteral("SET lock_timeout='20s'"));
+      // Every statement is planned for the values it runs with. A statement kept prepared would
+      // otherwise go over, after its fifth run, to one plan made for no values at all: the caller
+      // lookup (five telephone columns, ORDER BY R LIMIT 1) then walked the whole register in R
+      // order instead of using the five telephone indexes (over a second a call at 100,000
+      // customers). Planning again costs a fraction of a millisecond.
+      set.exec(QStringLiteral("SET plan_cache_mode=force_custom_plan"));
       return true;
     }
     if (detail) {

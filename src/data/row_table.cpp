@@ -181,7 +181,10 @@ RowTable ReadSqlite(sqlite3* h, const QString& sql, const Binds& binds) {
 }
 
 RowTable ReadThroughQtSql(const Database& db, const QString& sql, const Binds& binds) {
-  QSqlQuery q = db.Run(sql, binds);
+  // Kept prepared: on a server one round trip a read, where a statement prepared for the read
+  // alone takes three (prepare, run, deallocate).
+  KeptQuery kept = db.RunKept(sql, binds);
+  QSqlQuery& q = *kept;
   RowTable table;
   const QSqlRecord rec = q.record();
   QStringList fields;

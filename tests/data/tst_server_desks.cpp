@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QSet>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <atomic>
 #include <thread>
@@ -64,6 +65,52 @@ class ServerDesksTest : public QObject {
     QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), kDesks * kCalls);
     QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(DISTINCT R) FROM Log")).toInt(), kDesks * kCalls);
     QCOMPARE(db.Scalar(QStringLiteral("SELECT MAX(R) FROM Log")).toInt(), kDesks * kCalls);
+  }
+
+  void keptStatementsArePlannedForTheirValues() {
+    // A statement kept prepared and run many times is planned for each run's values, never once
+    // for no values: a generic plan of the caller lookup walks the register instead of its indexes.
+    QTemporaryDir dir;
+    Database db(QStringLiteral("kept"));
+    QCOMPARE(db.Create(dir.filePath(QStringLiteral("1405.sqlite"))), OpenResult::kOk);
+    for (int i = 0; i < 40; ++i) {
+      db.Run(QStringLiteral("INSERT INTO Customer (R, Code, Tel, Tel2) VALUES (:P1, :P2, :P3, :P4)"),
+             {{QStringLiteral(":P1"), i}, {QStringLiteral(":P2"), QString::number(i)},
+              {QStringLiteral(":P3"), QStringLiteral("2200%1").arg(i, 4, 10, QLatin1Char('0'))},
+              {QStringLiteral(":P4"), QStringLiteral("0912%1").arg(i, 7, 10, QLatin1Char('0'))}});
+    }
+    db.Run(QStringLiteral("ANALYZE Customer"));
+    const QString lookup = QStringLiteral("select Code from Customer where Tel=:P1 or Tel2=:P2 ORDER BY R LIMIT 1");
+    constexpr int kRuns = 12;
+    for (int i = 0; i < kRuns; ++i) {
+      const QString tel = QStringLiteral("2200%1").arg(i, 4, 10, QLatin1Char('0'));
+      QCOMPARE(db.ScalarKept(lookup, {{QStringLiteral(":P1"), tel}, {QStringLiteral(":P2"), tel}}).toString(),
+               QString::number(i));
+    }
+    QSqlQuery plans = db.Run(QStringLiteral("SELECT generic_plans, custom_plans FROM pg_prepared_statements "
+                                            "WHERE statement ILIKE :P1"),
+                             {{QStringLiteral(":P1"), QStringLiteral("%from Customer where Tel=%")}});
+    QVERIFY(plans.next());
+    QCOMPARE(plans.value(0).toInt(), 0);
+    QCOMPARE(plans.value(1).toInt(), kRuns);
+  }
+
+  void keptStatementsStayBounded() {
+    // Statements whose texts carry their own values are not all kept prepared on the server for
+    // as long as the desk is open; the ones still being read stay whole.
+    QTemporaryDir dir;
+    Database db(QStringLiteral("bounded"));
+    QCOMPARE(db.Create(dir.filePath(QStringLiteral("1405.sqlite"))), OpenResult::kOk);
+    db.Run(QStringLiteral("INSERT INTO Log (R) VALUES (1)"));
+    db.Run(QStringLiteral("INSERT INTO Log (R) VALUES (2)"));
+    KeptQuery held = db.RunKept(QStringLiteral("select R from Log where R>=1 ORDER BY R"));
+    QVERIFY(held->next());
+    for (int i = 0; i < 600; ++i) QCOMPARE(db.ScalarKept(QStringLiteral("select %1 from Log where R=1").arg(i)).toInt(), i);
+    const int kept = db.Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")).toInt();
+    QVERIFY2(kept > 0 && kept <= 300, qPrintable(QString::number(kept)));
+    QCOMPARE(held->value(0).toInt(), 1);
+    QVERIFY(held->next());
+    QCOMPARE(held->value(0).toInt(), 2);
   }
 
   void otherDesksHearOfACommittedChange() {
