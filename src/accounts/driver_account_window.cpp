@@ -18,6 +18,7 @@
 #include "shell/program_state.h"
 #include "ui/form_keys.h"
 #include "ui/prompter.h"
+#include "ui/text_measures.h"
 
 namespace cabdesk {
 
@@ -52,6 +53,8 @@ DriverAccountWindow::DriverAccountWindow(AppContext& ctx, AccountLinks links, QW
 
   model_ = new RowTableModel(this);
   grid_ = MakeQueryGrid(this, model_);
+  // Each account sizes the columns again: dates, amounts and names measured once are not shaped again.
+  KeepTextMeasures(grid_);
 
   auto* totals = new QGridLayout;
   totals->addWidget(new QLabel(w::kLabelServiceCount, this), 0, 0);
