@@ -137,7 +137,10 @@ void DriverAccountWindow::ChooseDriver() {
 }
 
 void DriverAccountWindow::ShowDriverAccount() {
-  for (QLineEdit* e : {commission_, fares_, net_}) e->setText(QStringLiteral("0"));
+  // Where no totals can be given they are 0 (each box laid out once per account).
+  auto zero_totals = [this] {
+    for (QLineEdit* e : {commission_, fares_, net_}) e->setText(QStringLiteral("0"));
+  };
   FillQueryGrid(grid_, model_, ctx_.db, DriverAccountQuery(code_->text()),
                 {w::kColDate, w::kColTime, w::kColCommissionAmount, w::kColPercent, w::kColAmount, w::kColCustomerName,
                  w::kColCustomerFamily, w::kColDestination});
@@ -153,10 +156,12 @@ void DriverAccountWindow::ShowDriverAccount() {
       if (!sum.Add(v(0), v(8), v(9), v(4), v(2))) break;
     }
   } catch (const DbError&) {
-    return;  // a sum past any real amount: the totals stay 0
+    zero_totals();  // a sum past any real amount
+    return;
   }
   const DriverAccount account = sum.Result();
   if (account.bad_amount) {
+    zero_totals();
     SetNetLabel(false);
     ctx_.prompter.Inform(w::kMsgBadAmount.arg(account.bad_amount->date, account.bad_amount->number),
                          PromptIcon::kError);
