@@ -983,6 +983,11 @@ int main(int argc, char** argv) {
       account.SetDriver(codes[size_t(i) % codes.size()], QStringLiteral("x"));
       account.ShowDriverAccount();
     }, kInteractive);
+    // The window's own fixed cost: the same steps for a code with no service (an empty grid).
+    Measure("a driver's account, no service (window's fixed cost)", h, n, [&](int) {
+      account.SetDriver(QStringLiteral("0"), QStringLiteral("x"));
+      account.ShowDriverAccount();
+    }, kInteractive, true);
   }
 
   // ---- reports and charts ----
@@ -1058,6 +1063,25 @@ int main(int argc, char** argv) {
     CallArchiveWindow archive(ctx, {});
     archive.show();
     QApplication::processEvents();
+    // Painting alone: the rows in view of the first page painted again, no statement run. Every
+    // keystroke pays it once its rows are read.
+    if (auto* grid = archive.findChild<QTableView*>(QStringLiteral("DBGrid1"))) {
+      std::vector<double> paints;
+      for (int i = 0; i <= runs(50, 10); ++i) {
+        QElapsedTimer t;
+        t.start();
+        grid->viewport()->repaint();
+        if (i > 0) paints.push_back(MsSince(t));
+      }
+      Row row;
+      row.what = "call archive: rows in view painted (alone)";
+      row.ours = Summarize(paints);
+      row.note = QStringLiteral("(no statement: %1 rows in view)")
+                     .arg(grid->rowAt(grid->viewport()->height() - 1) < 0 ? grid->model()->rowCount()
+                                                                            : grid->rowAt(grid->viewport()->height() - 1) + 1)
+                     .toStdString();
+      Add(row);
+    }
     auto* tel = archive.findChild<QLineEdit*>(QStringLiteral("MaskEdit2"));
     auto* name = archive.findChild<QLineEdit*>(QStringLiteral("Edit1"));
     std::vector<std::pair<QLineEdit*, QString>> typed;
@@ -1077,7 +1101,7 @@ int main(int argc, char** argv) {
         box->setText(typed[size_t(i)].second);
         Q_EMIT box->textEdited(typed[size_t(i)].second);
         QApplication::processEvents();
-      }, Target{50, 2, "p95 < 50 ms, <= 2x raw"});
+      }, kInteractive);
       // The family box after a first name (Enter in the name box), one key at a time.
       auto* family = archive.findChild<QLineEdit*>(QStringLiteral("Edit2"));
       std::vector<std::pair<QString, QString>> names;

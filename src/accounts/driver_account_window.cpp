@@ -18,6 +18,7 @@
 #include "shell/program_state.h"
 #include "ui/form_keys.h"
 #include "ui/prompter.h"
+#include "ui/text_measures.h"
 
 namespace cabdesk {
 
@@ -52,6 +53,8 @@ DriverAccountWindow::DriverAccountWindow(AppContext& ctx, AccountLinks links, QW
 
   model_ = new RowTableModel(this);
   grid_ = MakeQueryGrid(this, model_);
+  // Each account sizes the columns again: dates, amounts and names measured once are not shaped again.
+  KeepTextMeasures(grid_);
 
   auto* totals = new QGridLayout;
   totals->addWidget(new QLabel(w::kLabelServiceCount, this), 0, 0);
@@ -134,7 +137,10 @@ void DriverAccountWindow::ChooseDriver() {
 }
 
 void DriverAccountWindow::ShowDriverAccount() {
-  for (QLineEdit* e : {commission_, fares_, net_}) e->setText(QStringLiteral("0"));
+  // Where no totals can be given they are 0 (each box laid out once per account).
+  auto zero_totals = [this] {
+    for (QLineEdit* e : {commission_, fares_, net_}) e->setText(QStringLiteral("0"));
+  };
   FillQueryGrid(grid_, model_, ctx_.db, DriverAccountQuery(code_->text()),
                 {w::kColDate, w::kColTime, w::kColCommissionAmount, w::kColPercent, w::kColAmount, w::kColCustomerName,
                  w::kColCustomerFamily, w::kColDestination});
@@ -150,10 +156,12 @@ void DriverAccountWindow::ShowDriverAccount() {
       if (!sum.Add(v(0), v(8), v(9), v(4), v(2))) break;
     }
   } catch (const DbError&) {
-    return;  // a sum past any real amount: the totals stay 0
+    zero_totals();  // a sum past any real amount
+    return;
   }
   const DriverAccount account = sum.Result();
   if (account.bad_amount) {
+    zero_totals();
     SetNetLabel(false);
     ctx_.prompter.Inform(w::kMsgBadAmount.arg(account.bad_amount->date, account.bad_amount->number),
                          PromptIcon::kError);

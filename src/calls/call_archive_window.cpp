@@ -15,6 +15,7 @@
 #include "calls/call_grid_widget.h"
 #include "calls/calls_words.h"
 #include "ui/form_keys.h"
+#include "ui/text_measures.h"
 
 namespace cabdesk {
 
@@ -34,6 +35,8 @@ CallArchiveWindow::CallArchiveWindow(AppContext& ctx, ArchivePrintHook print, QW
   model_->SetTitles({w::kColumnLine, w::kColumnCallDate, w::kColumnCallTime, w::kColumnTel, w::kColumnCustomerCode,
                      w::kColumnName, w::kColumnFamily});
   SetUpCallGrid(grid_, model_);
+  // Column widths follow each search's rows: a text already measured is not shaped again.
+  KeepTextMeasures(grid_);
 
   auto make_edit = [this](const char* name) {
     auto* e = new QLineEdit(this);

@@ -1,5 +1,7 @@
 #include "data/database.h"
 
+#include <sqlite3.h>
+
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
@@ -17,12 +19,38 @@ Database::Database(const QString& connection_name) : name_(connection_name) {}
 
 Database::~Database() { Close(); }
 
-// The prepared statements of RunKept, by their text, at most this many.
+// The prepared statements of RunKept (at most this many), by their text, and those of KeptSqlite,
+// finalized before the connection closes (SQLite does not close a connection with statements left).
 constexpr int kMostKeptStatements = 256;
 class KeptStatements {
  public:
+  KeptStatements() = default;
+  KeptStatements(const KeptStatements&) = delete;
+  KeptStatements& operator=(const KeptStatements&) = delete;
+  ~KeptStatements() { FinalizeSqlite(); }
+  void FinalizeSqlite() {
+    for (sqlite3_stmt* stmt : std::as_const(sqlite_by_sql)) sqlite3_finalize(stmt);
+    sqlite_by_sql.clear();
+  }
   QHash<QString, std::shared_ptr<QSqlQuery>> by_sql;
+  QHash<QString, sqlite3_stmt*> sqlite_by_sql;
 };
+
+sqlite3_stmt* Database::KeptSqlite(sqlite3* handle, const QString& sql) const {
+  // Texts beyond this many are not worth keeping all: the kept ones start again.
+  constexpr int kMostKept = 128;
+  if (!kept_) kept_ = std::make_unique<KeptStatements>();
+  if (sqlite3_stmt* stmt = kept_->sqlite_by_sql.value(sql)) return stmt;
+  if (kept_->sqlite_by_sql.size() >= kMostKept) kept_->FinalizeSqlite();
+  const QByteArray text = sql.toUtf8();
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
+    sqlite3_finalize(stmt);
+    return nullptr;
+  }
+  kept_->sqlite_by_sql.insert(sql, stmt);
+  return stmt;
+}
 
 KeptQuery Database::RunKept(const QString& sql, const Binds& binds) const {
   if (!IsOpen()) throw DbError(QStringLiteral("database is not open"));

@@ -18,6 +18,9 @@
 
 #include "data/database_server.h"
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace cabdesk {
 
 class DbError : public std::runtime_error {
@@ -93,6 +96,11 @@ class Database {
   KeptQuery RunKept(const QString& sql, const Binds& binds = {}) const;
   // RunKept's first column of the first row (invalid QVariant if none).
   QVariant ScalarKept(const QString& sql, const Binds& binds = {}) const;
+  // For readers that step rows on the SQLite handle themselves (data/row_table.cpp): the
+  // statement of `sql` prepared once on `handle` (this connection's) and kept, reset and
+  // unbound, until the connection is closed. The reader resets it when done (finished or not).
+  // Null when the text does not prepare (sqlite3_errmsg says why).
+  sqlite3_stmt* KeptSqlite(sqlite3* handle, const QString& sql) const;
   // --- Backend (SQLite file or PostgreSQL server) ---
   // The server this object opens its yearly databases on (DefaultDatabaseServer() at first).
   // Open and Create take a yearly file's path in either case; on PostgreSQL the path names the

@@ -137,13 +137,18 @@ int ParameterIndex(sqlite3_stmt* stmt, const QString& name) {
   return 0;
 }
 
-RowTable ReadSqlite(sqlite3* h, const QString& sql, const Binds& binds) {
-  const QByteArray text = sql.toUtf8();
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK || !raw) {
-    throw DbError(QStringLiteral("%1\n%2").arg(QString::fromUtf8(sqlite3_errmsg(h)), sql));
-  }
-  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+// Leaves a kept statement as it was found: reset, nothing bound.
+int ResetKept(sqlite3_stmt* stmt) {
+  sqlite3_reset(stmt);
+  return sqlite3_clear_bindings(stmt);
+}
+
+RowTable ReadSqlite(const Database& db, sqlite3* h, const QString& sql, const Binds& binds) {
+  // Prepared once on the connection (Database::KeptSqlite): the account and list windows run the
+  // same few texts again and again, and preparing cost as much as stepping their rows.
+  sqlite3_stmt* raw = db.KeptSqlite(h, sql);
+  if (!raw) throw DbError(QStringLiteral("%1\n%2").arg(QString::fromUtf8(sqlite3_errmsg(h)), sql));
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, ResetKept);
   for (const auto& [name, value] : binds) {
     const int index = ParameterIndex(raw, name);
     if (index <= 0 || Bind(raw, index, value) != SQLITE_OK) {
@@ -232,7 +237,7 @@ RowTable ReadThroughQtSql(const Database& db, const QString& sql, const Binds& b
 }  // namespace
 
 RowTable ReadRowTable(const Database& db, const QString& sql, const Binds& binds) {
-  if (sqlite3* h = SqliteHandle(db)) return ReadSqlite(h, sql, binds);
+  if (sqlite3* h = SqliteHandle(db)) return ReadSqlite(db, h, sql, binds);
   return ReadThroughQtSql(db, sql, binds);
 }
 

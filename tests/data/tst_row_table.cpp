@@ -136,6 +136,57 @@ class RowTableTest : public QObject {
     QCOMPARE(model.rowCount(), 0);
     QVERIFY_THROWS_EXCEPTION(DbError, ReadRowTable(db_, sql, {{QStringLiteral(":P9"), 1}}));
   }
+
+  // The statements are prepared once and kept: each read starts with nothing bound and at the
+  // first row, whatever the read before it did, and a kept statement never holds the file.
+  void keptStatementsStartClean_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<Binds>("first");
+    QTest::addColumn<bool>("first_fails");
+    const QString sql = QStringLiteral("SELECT k, :P1 AS b FROM cells WHERE k<=3 OR k=:P2 ORDER BY k");
+    QTest::newRow("after a read with binds") << sql << Binds{{QStringLiteral(":P1"), 5}, {QStringLiteral(":P2"), 8}}
+                                             << false;
+    QTest::newRow("after a bind that failed") << sql << Binds{{QStringLiteral(":P1"), 5}, {QStringLiteral(":P9"), 8}}
+                                              << true;
+  }
+  void keptStatementsStartClean() {
+    QFETCH(QString, sql);
+    QFETCH(Binds, first);
+    QFETCH(bool, first_fails);
+    if (first_fails) {
+      QVERIFY_THROWS_EXCEPTION(DbError, ReadRowTable(db_, sql, first));
+    } else {
+      QCOMPARE(ReadRowTable(db_, sql, first).Rows(), 4);
+    }
+    // Nothing bound now: :P1 and :P2 are NULL, as QtSql gives them.
+    const RowTable again = ReadRowTable(db_, sql);
+    QCOMPARE(again.Rows(), 3);
+    for (int r = 0; r < 3; ++r) {
+      QCOMPARE(again.Value(r, 0).toLongLong(), qlonglong(r + 1));
+      QVERIFY(again.Value(r, 1).isNull());
+    }
+    // A read stopped by an error in the middle of its rows leaves the next read whole.
+    const QString failing = QStringLiteral("SELECT k, CASE WHEN k = 3 THEN json('not json') ELSE k END FROM cells ORDER BY k");
+    QVERIFY_THROWS_EXCEPTION(DbError, ReadRowTable(db_, failing));
+    QVERIFY_THROWS_EXCEPTION(DbError, ReadRowTable(db_, failing));
+    QCOMPARE(ReadRowTable(db_, sql, {{QStringLiteral(":P2"), 8}}).Rows(), 4);
+  }
+
+  void closingWithKeptStatementsFreesTheFile() {
+    const QString path = dir_.filePath(QStringLiteral("kept.sqlite"));
+    {
+      Database db(QStringLiteral("row_table_kept"));
+      QCOMPARE(db.Create(path), OpenResult::kOk);
+      QVERIFY(ReadRowTable(db, QStringLiteral("SELECT count(*) FROM sqlite_master")).Rows() == 1);
+      db.Close();
+      // The same object and another one open the file again for their exclusive use.
+      QCOMPARE(db.Open(path), OpenResult::kOk);
+      QVERIFY(ReadRowTable(db, QStringLiteral("SELECT count(*) FROM sqlite_master")).Rows() == 1);
+    }
+    Database other(QStringLiteral("row_table_other"));
+    QCOMPARE(other.Open(path), OpenResult::kOk);
+    other.Run(QStringLiteral("CREATE TABLE written (x)"));
+  }
 };
 
 QTEST_GUILESS_MAIN(RowTableTest)
