@@ -56,6 +56,25 @@ void ReleaseCall(Database& db, const QString& work_date, int r, int line) {
   }
 }
 
+HeldCall::HeldCall(Database& db, const QString& work_date, int r, int line)
+    : db_(db), date_(work_date), r_(r), line_(line), result_(ClaimCall(db, work_date, r, line)) {
+  if (result_ != ClaimResult::kClaimed || !db.IsPostgres()) return;
+  follow_ = db.WhenOpened([this] {
+    // The old connection's lock went with it. Taken again only if still free and listed; a
+    // failure leaves it as not held, never as held.
+    try {
+      result_ = ClaimCall(db_, date_, r_, line_);
+    } catch (const DbError&) {
+      result_ = ClaimResult::kGone;
+    }
+  });
+}
+
+HeldCall::~HeldCall() {
+  follow_.reset();
+  if (result_ == ClaimResult::kClaimed) ReleaseCall(db_, date_, r_, line_);
+}
+
 std::set<std::pair<int, int>> CallsTakenElsewhere(const Database& db, const QString& work_date) {
   std::set<std::pair<int, int>> taken;
   if (!db.IsPostgres()) return taken;

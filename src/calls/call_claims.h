@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -26,16 +27,16 @@ void ReleaseCall(Database& db, const QString& work_date, int r, int line);
 // The calls (R, Line) of `work_date` other desks hold; empty on the SQLite file.
 std::set<std::pair<int, int>> CallsTakenElsewhere(const Database& db, const QString& work_date);
 
-// A claimed call, given back when it goes.
+// A claimed call, given back when it goes. The mark is a lock of the connection: when the
+// database is opened again while the call is held (the day's change at midnight, a restore), the
+// call is taken again on the new connection, so the other desks still cannot open it.
 class HeldCall {
  public:
-  HeldCall(Database& db, const QString& work_date, int r, int line)
-      : db_(db), date_(work_date), r_(r), line_(line), result_(ClaimCall(db, work_date, r, line)) {}
-  ~HeldCall() {
-    if (result_ == ClaimResult::kClaimed) ReleaseCall(db_, date_, r_, line_);
-  }
+  HeldCall(Database& db, const QString& work_date, int r, int line);
+  ~HeldCall();
   HeldCall(const HeldCall&) = delete;
   HeldCall& operator=(const HeldCall&) = delete;
+  // How the claim ended; after a reopening, how taking it again ended.
   ClaimResult Result() const { return result_; }
 
  private:
@@ -43,6 +44,7 @@ class HeldCall {
   QString date_;
   int r_, line_;
   ClaimResult result_;
+  std::shared_ptr<void> follow_;  // Database::WhenOpened
 };
 
 }  // namespace cabdesk

@@ -71,6 +71,28 @@ bool CallListModel::Add(const CallRow& call) {
   return true;
 }
 
+bool CallListModel::HasTakenCalls() const {
+  for (const CallRow& c : rows_) {
+    if (c.taken_elsewhere) return true;
+  }
+  return false;
+}
+
+bool CallListModel::RefreshTakenMarks(const Database& db) {
+  if (!loaded_) return false;
+  const std::set<std::pair<int, int>> taken = CallsTakenElsewhere(db, date_);
+  bool changed = false;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    CallRow& c = rows_[i];
+    const bool now_taken = taken.count({c.r, c.line}) > 0;
+    if (now_taken == c.taken_elsewhere) continue;
+    c.taken_elsewhere = now_taken;
+    changed = true;
+    Q_EMIT dataChanged(index(int(i), 0), index(int(i), kColumns - 1));
+  }
+  return changed;
+}
+
 int CallListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
 int CallListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }

@@ -33,6 +33,13 @@ class CallListModel : public QAbstractTableModel {
   // call of another date or before the first Load.
   bool Add(const CallRow& call);
   const CallRow& At(int row) const { return rows_.at(size_t(row)); }
+  // True while a listed call is marked as taken at another desk.
+  bool HasTakenCalls() const;
+  // Asks the server again only which calls other desks hold (their locks; no call is read) and
+  // changes the marks in place, rows and selection untouched. A desk that ended or crashed
+  // without giving its call back sends no notice, so this is how its mark goes. True when a mark
+  // changed. Throws DbError (the marks then stay as they were).
+  bool RefreshTakenMarks(const Database& db);
   const QString& LoadedDate() const { return date_; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;

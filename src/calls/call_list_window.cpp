@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "calls/call_claims.h"
@@ -24,6 +25,11 @@
 namespace cabdesk {
 
 namespace w = calls_words;
+
+namespace {
+// How often a list showing greyed calls asks whether the desks holding them still do.
+constexpr int kTakenWatchMs = 2000;
+}  // namespace
 
 CallListWindow::CallListWindow(AppContext& ctx, ServiceWindows* services, QWidget* parent)
     : QDialog(parent), ctx_(ctx), services_(services) {
@@ -110,6 +116,33 @@ CallListWindow::CallListWindow(AppContext& ctx, ServiceWindows* services, QWidge
   keys_->Install();
   // Several desks: calls logged, registered, deleted or taken at another desk show at once.
   new LiveRefresh(this, ctx.db, [this] { ShowTodayCalls(); });
+  // A desk that crashed while holding a call sends no notice; its lock goes with its session.
+  // While a greyed call is shown, one look at the server's locks every few seconds clears the
+  // marks of calls no desk holds any more, without reading the calls again.
+  taken_watch_ = new QTimer(this);
+  taken_watch_->setInterval(kTakenWatchMs);
+  connect(taken_watch_, &QTimer::timeout, this, [this] {
+    try {
+      model_->RefreshTakenMarks(ctx_.db);
+    } catch (const DbError&) {
+    }
+    WatchTakenCalls();
+  });
+}
+
+void CallListWindow::WatchTakenCalls() {
+  if (isVisible() && ctx_.db.IsOpen() && model_->HasTakenCalls()) {
+    if (!taken_watch_->isActive()) taken_watch_->start();
+  } else {
+    taken_watch_->stop();
+  }
+}
+
+bool CallListWindow::WatchingTakenCalls() const { return taken_watch_->isActive(); }
+
+void CallListWindow::hideEvent(QHideEvent* event) {
+  taken_watch_->stop();
+  QDialog::hideEvent(event);
 }
 
 bool CallListWindow::Holds(const HeldCall& held) {
@@ -170,6 +203,7 @@ void CallListWindow::ShowTodayCalls() {
   // Someone may have signed in since the list opened.
   UpdateActions();
   ShowAddress();
+  WatchTakenCalls();
 }
 
 void CallListWindow::ShowNewCall(const CallRow& call) {

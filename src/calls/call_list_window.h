@@ -12,6 +12,7 @@ class QAction;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace cabdesk {
 class CallListModel;
@@ -31,6 +32,9 @@ class CallListWindow : public QDialog {
   // the list shows another day). The selected call stays selected.
   void ShowNewCall(const CallRow& call);
   std::optional<CallRow> SelectedCall() const;
+  // True while the list shows a call taken at another desk and so watches whether that desk
+  // still holds it (see WatchTakenCalls).
+  bool WatchingTakenCalls() const;
 
   void QuickRegistration();     // BitBtn1, Enter
   void DetailedRegistration();  // BitBtn2, Ins
@@ -39,6 +43,7 @@ class CallListWindow : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void Activate();
@@ -50,6 +55,8 @@ class CallListWindow : public QDialog {
   void SelectRow(int row);
   // True when this desk holds the call; otherwise says why not and reloads the list.
   bool Holds(const HeldCall& held);
+  // Starts the slow check of the greyed calls while any is shown, stops it otherwise.
+  void WatchTakenCalls();
 
   AppContext& ctx_;
   ServiceWindows* services_;
@@ -66,6 +73,7 @@ class CallListWindow : public QDialog {
   QAction* delete_action_;
   QAction* delete_all_action_;
   FormKeys* keys_;
+  QTimer* taken_watch_;
 };
 
 }  // namespace cabdesk

@@ -22,14 +22,29 @@ std::map<const QSqlDriver*, int>& Listeners() {
 ChangeListener::ChangeListener(QObject* parent) : QObject(parent) {
   gather_.setSingleShot(true);
   gather_.setInterval(kGatherMs);
-  connect(&gather_, &QTimer::timeout, this, &ChangeListener::Changed);
+  // Reported only while still listening: not on a connection closed meanwhile.
+  connect(&gather_, &QTimer::timeout, this, [this] {
+    if (IsListening()) Q_EMIT Changed();
+  });
 }
 
 ChangeListener::~ChangeListener() { Stop(); }
 
 bool ChangeListener::Listen(const Database& db) {
   Stop();
-  if (!db.IsPostgres() || !db.IsOpen()) return false;
+  if (!db.IsPostgres()) return false;
+  const Database* followed = &db;
+  // Opened again: what other desks committed while it was closed was not heard, and the new
+  // day's lists differ from the old day's, so the windows read theirs again.
+  follow_ = db.WhenOpened([this, followed] {
+    if (Subscribe(*followed)) gather_.start();
+  });
+  return Subscribe(db);
+}
+
+bool ChangeListener::Subscribe(const Database& db) {
+  Unsubscribe();
+  if (!db.IsOpen()) return false;
   QSqlDriver* driver = db.Connection().driver();
   if (!driver || !driver->hasFeature(QSqlDriver::EventNotifications)) return false;
   // The driver refuses a second subscription to one channel: the first listener subscribes.
@@ -47,6 +62,11 @@ bool ChangeListener::Listen(const Database& db) {
 }
 
 void ChangeListener::Stop() {
+  follow_.reset();
+  Unsubscribe();
+}
+
+void ChangeListener::Unsubscribe() {
   gather_.stop();
   if (driver_.isNull()) return;
   QSqlDriver* driver = driver_.data();

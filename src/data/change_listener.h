@@ -3,13 +3,16 @@
 // polling. On the SQLite file, which one program holds alone, it never fires.
 //
 // Several listeners may share one connection (the call list, a queue window, the daily list...):
-// the connection listens while any of them does.
+// the connection listens while any of them does. A listener follows its Database: when the
+// database is opened again (the new day's or new year's database, a restore, another folder) it
+// listens on the new connection, so an open window never goes deaf.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <memory>
 
 class QSqlDriver;
 
@@ -21,18 +24,24 @@ class ChangeListener : public QObject {
  public:
   explicit ChangeListener(QObject* parent = nullptr);
   ~ChangeListener() override;
-  // Listens on the database's connection (again after a reopening); false when it cannot.
+  // Listens on the database's connection now (false when it cannot: not open, or the SQLite
+  // file) and on every connection the database opens later, until Stop or the listener's end.
   bool Listen(const Database& db);
   void Stop();
   bool IsListening() const { return !driver_.isNull(); }
 
  Q_SIGNALS:
   // Another connection committed a change. Changes of this very connection are not reported.
-  // A burst of commits close together is reported once, a moment after the first.
+  // A burst of commits close together is reported once, a moment after the first. Reported too a
+  // moment after the database was opened again, as what happened meanwhile was not heard.
   void Changed();
 
  private:
+  bool Subscribe(const Database& db);
+  void Unsubscribe();
+
   QPointer<QSqlDriver> driver_;
+  std::shared_ptr<void> follow_;  // Database::WhenOpened
   QTimer gather_;
 };
 

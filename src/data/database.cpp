@@ -138,7 +138,29 @@ static bool LooksWhole(QSqlQuery& q, const QString& file_path, bool had_log) {
   return page_size > 0 && pages > 0 && (had_log || pages * page_size <= size);
 }
 
+std::shared_ptr<void> Database::WhenOpened(std::function<void()> hook) const {
+  auto held = std::make_shared<std::function<void()>>(std::move(hook));
+  opened_hooks_.push_back(held);
+  return held;
+}
+
 OpenResult Database::Open(const QString& file_path, QString* detail) {
+  const OpenResult result = OpenNow(file_path, detail);
+  if (result != OpenResult::kOk) return result;
+  // Handles dropped since are forgotten. Each hook is looked up just before it runs, so one that
+  // an earlier hook dropped does not run; hooks added meanwhile wait for the next opening.
+  std::vector<std::weak_ptr<std::function<void()>>> hooks;
+  for (const auto& weak : opened_hooks_) {
+    if (!weak.expired()) hooks.push_back(weak);
+  }
+  opened_hooks_ = hooks;
+  for (const auto& weak : hooks) {
+    if (const auto hook = weak.lock()) (*hook)();
+  }
+  return result;
+}
+
+OpenResult Database::OpenNow(const QString& file_path, QString* detail) {
   Close();
   if (IsPostgres()) return OpenPostgres(file_path, detail);
   const QFileInfo info(file_path);
@@ -251,6 +273,17 @@ QSqlQuery Database::Run(const QString& sql, const Binds& binds) const {
   if (!q.exec()) {
     throw DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), sql));
   }
+  return q;
+}
+
+QSqlQuery Database::RunForModel(const QString& sql, const Binds& binds) const {
+  if (!IsOpen()) throw DbError(QStringLiteral("database is not open"));
+  // The server's results are read whole and scroll already (see RunPostgres).
+  if (IsPostgres()) return RunPostgres(sql, binds);
+  QSqlQuery q(Connection());
+  if (!q.prepare(sql)) throw DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), sql));
+  for (const auto& [name, value] : binds) q.bindValue(name, value);
+  if (!q.exec()) throw DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), sql));
   return q;
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -74,11 +75,18 @@ class Database {
   void Close();
   bool IsOpen() const;
   QString FilePath() const { return path_; }
+  // Runs `hook` after every successful opening from now on (Open, and Create, which opens): the
+  // new connection is a new one, and what listens on the connection follows it there. The hook
+  // runs while the returned handle lives; dropping the handle ends it.
+  std::shared_ptr<void> WhenOpened(std::function<void()> hook) const;
   QSqlDatabase Connection() const;
 
   // Prepares and runs a statement; throws DbError on failure. The query is returned positioned
   // before its first row.
   QSqlQuery Run(const QString& sql, const Binds& binds = {}) const;
+  // Run for a grid's QSqlQueryModel: the same statement in the connection's dialect, its result
+  // scrollable, as the model needs. Throws DbError like Run.
+  QSqlQuery RunForModel(const QString& sql, const Binds& binds = {}) const;
   // Runs a statement and returns the first column of its first row (invalid QVariant if none).
   QVariant Scalar(const QString& sql, const Binds& binds = {}) const;
   // True when the statement returns at least one row.
@@ -133,6 +141,7 @@ class Database {
   bool ReplaceYear(const QString& restored_file, const QString& year_file, QString* detail = nullptr) const;
 
  private:
+  OpenResult OpenNow(const QString& file_path, QString* detail);
   OpenResult OpenPostgres(const QString& file_path, QString* detail);
   OpenResult CreatePostgres(const QString& file_path, QString* detail);
   bool ConnectPostgres(const QString& connection, const QString& database, QString* detail) const;
@@ -143,6 +152,7 @@ class Database {
   QString path_;
   int depth_ = 0;
   mutable std::unique_ptr<KeptStatements> kept_;
+  mutable std::vector<std::weak_ptr<std::function<void()>>> opened_hooks_;
 };
 
 // Commits on Commit(); rolls back in the destructor when Commit() was not reached.

@@ -17,6 +17,7 @@
 #include "shell/program_state.h"
 #include "ui/app_context.h"
 #include "ui/form_keys.h"
+#include "ui/live_refresh.h"
 #include "ui/prompter.h"
 
 namespace cabdesk {
@@ -87,6 +88,28 @@ LeaveWindow::LeaveWindow(AppContext& ctx, DriverPicker pick_driver, QWidget* par
   });
   queue_ui::BindKey(*keys, this, Qt::Key_F1, search_again, true);
   keys->Install();
+  // Several desks: leaves recorded, ended or deleted and drivers' states changed at another desk
+  // show at once; the search typed and the current leave stay.
+  new LiveRefresh(this, ctx.db, [this] { FollowOtherDesks(); });
+}
+
+void LeaveWindow::FollowOtherDesks() {
+  const QStringList key_fields{QStringLiteral("Code"), QStringLiteral("DO"), QStringLiteral("TO")};
+  QVariantList kept;
+  for (const QString& field : key_fields) kept << queue_ui::CurrentValue(grid_, field);
+  Search();
+  if (!kept.first().isValid()) return;
+  auto* model = qobject_cast<QSqlQueryModel*>(grid_->model());
+  if (!model) return;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QSqlRecord record = model->record(row);
+    bool same = true;
+    for (int i = 0; i < key_fields.size() && same; ++i) same = record.value(key_fields[i]) == kept[i];
+    if (same) {
+      queue_ui::GoToRow(grid_, row);
+      return;
+    }
+  }
 }
 
 void LeaveWindow::showEvent(QShowEvent* event) {

@@ -29,6 +29,9 @@ class LeaveWindow : public QDialog {
 
  private:
   void Search();
+  // Another desk changed leaves or drivers: the list is read again under the search typed, on
+  // the same leave wherever it now is (on the same row number when that leave is gone).
+  void FollowOtherDesks();
 
   AppContext& ctx_;
   DriverPicker pick_driver_;

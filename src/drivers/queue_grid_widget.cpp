@@ -36,13 +36,12 @@ void LoadGrid(QTableView* grid, const Database& db, const std::pair<QString, Bin
               const std::vector<Column>& columns) {
   auto* model = static_cast<QSqlQueryModel*>(grid->model());
   const int keep = CurrentRow(grid);
-  QSqlQuery q(db.Connection());
-  bool ok = q.prepare(statement.first);
-  if (ok) {
-    for (const auto& [name, value] : statement.second) q.bindValue(name, value);
-    ok = q.exec();
-  }
-  if (!ok) {
+  // In the connection's dialect: on the server, quoted names such as "DO" are folded as the
+  // tables were made.
+  QSqlQuery q;
+  try {
+    q = db.RunForModel(statement.first, statement.second);
+  } catch (const DbError&) {
     model->clear();
     return;
   }

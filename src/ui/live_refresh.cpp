@@ -5,11 +5,16 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "data/database.h"
+
 namespace cabdesk {
 
 LiveRefresh::LiveRefresh(QWidget* window, const Database& db, std::function<void()> refresh)
     : QObject(window), window_(window), refresh_(std::move(refresh)) {
-  if (!listener_.Listen(db)) return;
+  // On the server the listener follows the database to every connection it opens (the next day's,
+  // a restored one), so the window goes on hearing other desks while it stays open.
+  if (!db.IsPostgres()) return;
+  listener_.Listen(db);
   connect(&listener_, &ChangeListener::Changed, this, &LiveRefresh::Heard);
   window_->installEventFilter(this);
 }

@@ -3,10 +3,12 @@
 // notice is not seen, so nothing polls); each window stays on its row and keeps its typed
 // search. A call taken at one desk is marked at the other, which cannot open it too. Run against
 // the throwaway cluster (ctest -L postgresql); skipped on the SQLite file, which one desk holds.
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QtTest>
 
@@ -15,6 +17,9 @@
 #include "calls/call_list_window.h"
 #include "calls/calls_words.h"
 #include "data/database_server.h"
+#include "data/yearly_files.h"
+#include "drivers/leave.h"
+#include "drivers/leave_window.h"
 #include "drivers/driver_list_window.h"
 #include "drivers/grid_columns.h"
 #include "drivers/queue_fixture.h"
@@ -22,6 +27,7 @@
 #include "services/daily_services.h"
 #include "services/daily_services_window.h"
 #include "services/ending_fixture.h"
+#include "shell/session.h"
 #include "support/test_support.h"
 
 using namespace cabdesk;
@@ -178,6 +184,132 @@ class LiveDesksTest : public QObject {
     // The search typed stays and the list follows it.
     QCOMPARE(Column(grid, QStringLiteral("Code")), (QStringList{"12", "17"}));
     QCOMPARE(code_box->text(), QStringLiteral("1"));
+  }
+
+  void openListsHearTheOtherDeskAfterTheDatabaseIsOpenedAgain_data() {
+    QTest::addColumn<bool>("new_year");
+    QTest::newRow("midnight: next year's database, made at another desk") << true;
+    QTest::newRow("closed and opened again (a restore)") << false;
+  }
+  void openListsHearTheOtherDeskAfterTheDatabaseIsOpenedAgain() {
+    QFETCH(bool, new_year);
+    Desks desks;
+    FakeServices services;
+    CallListWindow list(desks.ctx, &services);
+    ShowActive(&list);
+    auto* model = static_cast<CallListModel*>(Grid(&list)->model());
+    QCOMPARE(model->rowCount(), 0);
+
+    if (new_year) {
+      QCOMPARE(CreateNewYearFile(desks.there, desks.state.database_folder, 1406), NewYearResult::kCreated);
+      QCOMPARE(desks.there.Open(YearFilePath(desks.state.database_folder, 1406)), OpenResult::kOk);
+      QDate last_day = desks.now.date();
+      desks.now = QDateTime(QDate(2027, 3, 21), QTime(0, 0, 5));
+      QCOMPARE(RollOverIfNewDay(desks.db, desks.state, desks.now, last_day), DayChange::kNewDay);
+      QVERIFY(desks.state.work_date.startsWith(QLatin1String("1406")));
+    } else {
+      const QString file = desks.db.FilePath();
+      desks.db.Close();
+      QCOMPARE(desks.db.Open(file), OpenResult::kOk);
+    }
+    const QString today = desks.state.work_date;
+    desks.Commit(QStringLiteral("insert into Log (R, Line, DateT, NameT) values (1, 1, :P1, 'Omid')"),
+                 {{QStringLiteral(":P1"), today}});
+    QTRY_COMPARE(model->rowCount(), 1);
+
+    // Calls are taken on the new connection: the other desk's claim greys the call here, and
+    // this desk's claim holds against the other desk.
+    QCOMPARE(ClaimCall(desks.there, today, 1, 1), ClaimResult::kClaimed);
+    QTRY_VERIFY(model->At(0).taken_elsewhere);
+    ReleaseCall(desks.there, today, 1, 1);
+    QTRY_VERIFY(!model->At(0).taken_elsewhere);
+    {
+      const HeldCall held(desks.db, today, 1, 1);
+      QCOMPARE(held.Result(), ClaimResult::kClaimed);
+      QCOMPARE(ClaimCall(desks.there, today, 1, 1), ClaimResult::kTakenElsewhere);
+    }
+    QCOMPARE(ClaimCall(desks.there, today, 1, 1), ClaimResult::kClaimed);
+    ReleaseCall(desks.there, today, 1, 1);
+  }
+
+  void aTakenMarkGoesSoonAfterTheDeskHoldingTheCallIsGone() {
+    Desks desks;
+    const QString today = desks.state.work_date;
+    for (int r : {1, 2}) {
+      desks.db.Run(QStringLiteral("insert into Log (R, Line, DateT, NameT) values (:P1, 1, :P2, 'Sara')"),
+                   {{QStringLiteral(":P1"), r}, {QStringLiteral(":P2"), today}});
+    }
+    CallListWindow list(desks.ctx, nullptr);
+    ShowActive(&list);
+    QTableView* grid = Grid(&list);
+    auto* model = static_cast<CallListModel*>(grid->model());
+    QCOMPARE(model->rowCount(), 2);
+    QVERIFY(!list.WatchingTakenCalls());
+
+    Database crashing(QStringLiteral("crashing"));
+    QCOMPARE(crashing.Open(desks.db.FilePath()), OpenResult::kOk);
+    QCOMPARE(ClaimCall(crashing, today, 1, 1), ClaimResult::kClaimed);
+    QTRY_VERIFY(model->At(1).taken_elsewhere);
+    QVERIFY(list.WatchingTakenCalls());
+    GoTo(grid, 1);
+    // Written without a commit notice: the watch looks at the locks only, never at the calls.
+    desks.there.Run(QStringLiteral("Delete From Log where R=2"));
+    // The desk's session ends without giving the call back (its program killed): no notice comes.
+    const QVariant pid = crashing.Scalar(QStringLiteral("select pg_backend_pid()"));
+    QVERIFY(desks.there.Scalar(QStringLiteral("select pg_terminate_backend(:P1)"), {{QStringLiteral(":P1"), pid}}).toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!model->At(1).taken_elsewhere, 8000);
+    QVERIFY(!model->index(1, 4).data(Qt::BackgroundRole).isValid());
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(list.SelectedCall()->r, 1);
+    QVERIFY(!list.WatchingTakenCalls());
+  }
+
+  void leaveWindowFollowsTheOtherDeskKeepingItsLeaveAndSearch() {
+    Desks desks;
+    testing::Seed(desks.db, QStringLiteral("in[1:7:W 2:17:W 3:18:W 4:19:W] out[1:7:W 2:17:W 3:18:W 4:19:W] "
+                                           "drv[7:R 17:R 18:R 19:R]"));
+    const QString today = desks.state.work_date;
+    for (const char* code : {"17", "19"}) {
+      QCOMPARE(SendOnLeave(desks.db, QLatin1String(code), today, desks.now), SendOnLeaveResult::kSent);
+    }
+    LeaveWindow window(desks.ctx, nullptr);
+    ShowActive(&window);
+    QTableView* grid = Grid(&window);
+    auto* name = window.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    QTest::keyClicks(name, QStringLiteral("N1"));
+    QStringList codes = Column(grid, QStringLiteral("Code"));
+    codes.sort();
+    QCOMPARE(codes, (QStringList{"17", "19"}));
+    GoTo(grid, Column(grid, QStringLiteral("Code")).indexOf(QStringLiteral("19")));
+    QCOMPARE(Current(grid, QStringLiteral("Code")), QStringLiteral("19"));
+
+    // Leaves recorded at the other desk show under the search typed; the leave stays current.
+    QCOMPARE(SendOnLeave(desks.there, QStringLiteral("18"), today, desks.now), SendOnLeaveResult::kSent);
+    QCOMPARE(SendOnLeave(desks.there, QStringLiteral("7"), today, desks.now), SendOnLeaveResult::kSent);
+    QTRY_VERIFY(Column(grid, QStringLiteral("Code")).contains(QStringLiteral("18")));
+    QVERIFY(!Column(grid, QStringLiteral("Code")).contains(QStringLiteral("7")));
+    QCOMPARE(name->text(), QStringLiteral("N1"));
+    QCOMPARE(Current(grid, QStringLiteral("Code")), QStringLiteral("19"));
+
+    // While a window of its own is over it, the list waits; in front again, it follows.
+    auto return_date = [&](const QString& code) {
+      const int row = Column(grid, QStringLiteral("Code")).indexOf(code);
+      return static_cast<QSqlQueryModel*>(grid->model())->record(row).value(QStringLiteral("DI")).toString();
+    };
+    QDialog child(&window);
+    child.setModal(true);
+    ShowActive(&child);
+    const QString start_date = desks.there.Scalar(QStringLiteral("select \"DO\" from Morakhasi where Code=17")).toString();
+    const QString start_time = desks.there.Scalar(QStringLiteral("select \"TO\" from Morakhasi where Code=17")).toString();
+    QCOMPARE(ReturnFromLeave(desks.there, {QStringLiteral("17"), start_date, start_time}, today, desks.now).outcome,
+             ReturnOutcome::kKept);
+    QTest::qWait(1000);
+    QCOMPARE(return_date(QStringLiteral("17")), QString());
+    child.hide();
+    ShowActive(&window);
+    QTRY_COMPARE(return_date(QStringLiteral("17")), today);
+    QCOMPARE(Current(grid, QStringLiteral("Code")), QStringLiteral("19"));
+    QCOMPARE(name->text(), QStringLiteral("N1"));
   }
 
   void aCallTakenAtTheOtherDeskIsMarkedAndNotOpenedTwice_data() {

@@ -118,6 +118,37 @@ class CallClaimsTest : public QObject {
       QCOMPARE(ClaimCall(desks.a, kToday, 1, 1), ClaimResult::kTakenElsewhere);
     }
   }
+
+  void aHeldCallIsTakenAgainWhenItsDeskOpensTheDatabaseAgain_data() {
+    QTest::addColumn<bool>("taken_meanwhile");
+    QTest::newRow("left free while the desk was away") << false;
+    QTest::newRow("taken at the other desk meanwhile") << true;
+  }
+  void aHeldCallIsTakenAgainWhenItsDeskOpensTheDatabaseAgain() {
+    if (!OnServer()) QSKIP("needs the PostgreSQL test cluster (CABDESK_TEST_BACKEND=postgresql)");
+    QFETCH(bool, taken_meanwhile);
+    TwoDesks desks;
+    const std::set<std::pair<int, int>> call{{1, 1}};
+    {
+      const HeldCall at_a(desks.a, kToday, 1, 1);
+      QCOMPARE(at_a.Result(), ClaimResult::kClaimed);
+      // The day's change or a restore: the connection, and its lock, are replaced.
+      desks.a.Close();
+      if (taken_meanwhile) QCOMPARE(ClaimCall(desks.b, kToday, 1, 1), ClaimResult::kClaimed);
+      QCOMPARE(desks.a.Open(desks.file), OpenResult::kOk);
+      if (taken_meanwhile) {
+        QCOMPARE(at_a.Result(), ClaimResult::kTakenElsewhere);
+        QCOMPARE(CallsTakenElsewhere(desks.a, kToday), call);
+      } else {
+        QCOMPARE(at_a.Result(), ClaimResult::kClaimed);
+        QCOMPARE(CallsTakenElsewhere(desks.b, kToday), call);
+        QCOMPARE(ClaimCall(desks.b, kToday, 1, 1), ClaimResult::kTakenElsewhere);
+      }
+    }
+    // Given back when it ends, if this desk held it; the other desk's claim stays the other's.
+    QCOMPARE(CallsTakenElsewhere(desks.b, kToday).empty(), true);
+    QCOMPARE(CallsTakenElsewhere(desks.a, kToday) == call, taken_meanwhile);
+  }
 };
 
 QTEST_GUILESS_MAIN(CallClaimsTest)

@@ -145,6 +145,62 @@ class ServerDesksTest : public QObject {
     QCOMPARE(here.Scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 2);
   }
 
+  void aListenerFollowsTheDatabaseWhenItIsOpenedAgain_data() {
+    QTest::addColumn<bool>("close_first");
+    QTest::addColumn<bool>("other_year");
+    QTest::newRow("closed, then opened again") << true << false;
+    QTest::newRow("opened again over the open connection") << false << false;
+    QTest::newRow("the next year's database opened") << true << true;
+  }
+  void aListenerFollowsTheDatabaseWhenItIsOpenedAgain() {
+    QFETCH(bool, close_first);
+    QFETCH(bool, other_year);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QString file = YearFilePath(folder, 1405);
+    const QString next = other_year ? YearFilePath(folder, 1406) : file;
+    Database here(QStringLiteral("here"));
+    QCOMPARE(here.Create(file), OpenResult::kOk);
+    if (other_year) {
+      Database maker(QStringLiteral("maker"));
+      QCOMPARE(maker.Create(next), OpenResult::kOk);
+    }
+    Database there(QStringLiteral("there"));
+    QCOMPARE(there.Open(next), OpenResult::kOk);
+    ChangeListener listener;
+    QVERIFY(listener.Listen(here));
+    int heard = 0;
+    connect(&listener, &ChangeListener::Changed, this, [&heard] { ++heard; });
+    auto commit_there = [&there](int r) {
+      Transaction t(there);
+      there.Run(QStringLiteral("INSERT INTO Log (R) VALUES (:P1)"), {{QStringLiteral(":P1"), r}});
+      t.Commit();
+    };
+
+    if (close_first) here.Close();
+    QVERIFY(!close_first || !listener.IsListening());
+    // Committed while this desk was away: heard as soon as it is back, once.
+    commit_there(1);
+    QCOMPARE(here.Open(next), OpenResult::kOk);
+    QVERIFY(listener.IsListening());
+    QTRY_COMPARE_WITH_TIMEOUT(heard, 1, 5000);
+    QTest::qWait(300);
+    QCOMPARE(heard, 1);
+    // And every later commit of the other desk on the new connection.
+    commit_there(2);
+    QTRY_COMPARE_WITH_TIMEOUT(heard, 2, 5000);
+    commit_there(3);
+    QTRY_COMPARE_WITH_TIMEOUT(heard, 3, 5000);
+
+    // Stopped, it follows no more.
+    listener.Stop();
+    QCOMPARE(here.Open(next), OpenResult::kOk);
+    QVERIFY(!listener.IsListening());
+    commit_there(4);
+    QTest::qWait(300);
+    QCOMPARE(heard, 3);
+  }
+
   void desksCrossingMidnightMakeOneNewYear() {
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
