@@ -154,6 +154,7 @@ void CustomerAccountWindow::Settle() {
     case SettlementOutcome::kSettled:
     case SettlementOutcome::kNothingToSettle:
     case SettlementOutcome::kBadNet:
+    case SettlementOutcome::kAccountChanged:
       ShowCustomerAccount();
       break;
     case SettlementOutcome::kBadAmount:

@@ -141,6 +141,7 @@ void DriverAccountWindow::ShowDriverAccount() {
   auto zero_totals = [this] {
     for (QLineEdit* e : {commission_, fares_, net_}) e->setText(QStringLiteral("0"));
   };
+  shown_account_.reset();
   FillQueryGrid(grid_, model_, ctx_.db, DriverAccountQuery(code_->text()),
                 {w::kColDate, w::kColTime, w::kColCommissionAmount, w::kColPercent, w::kColAmount, w::kColCustomerName,
                  w::kColCustomerFamily, w::kColDestination});
@@ -160,6 +161,7 @@ void DriverAccountWindow::ShowDriverAccount() {
     return;
   }
   const DriverAccount account = sum.Result();
+  shown_account_ = account;
   if (account.bad_amount) {
     zero_totals();
     SetNetLabel(false);
@@ -187,6 +189,7 @@ void DriverAccountWindow::Settle() {
   request.pay_to_driver = pay_to_driver_;
   request.work_date = ctx_.state.work_date;
   request.time_text = LongTimeText(ctx_.clock().time());
+  request.shown = shown_account_;
   const DriverSettlementResult result = SettleDriver(ctx_.db, request);
   switch (result.outcome) {
     case SettlementOutcome::kSettled:
@@ -203,6 +206,10 @@ void DriverAccountWindow::Settle() {
       break;
     case SettlementOutcome::kFailed:
       ctx_.prompter.Inform(w::kMsgSaveFailed, PromptIcon::kError);
+      break;
+    case SettlementOutcome::kAccountChanged:
+      ShowDriverAccount();
+      ctx_.prompter.Inform(w::kMsgAccountChanged, PromptIcon::kWarning);
       break;
   }
 }

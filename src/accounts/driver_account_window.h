@@ -43,6 +43,7 @@ class DriverAccountWindow : public QDialog {
   AppContext& ctx_;
   AccountLinks links_;
   bool pay_to_driver_ = false;
+  std::optional<DriverAccount> shown_account_;  // the totals shown, settled only while unchanged
   QLineEdit* code_ = nullptr;        // Edit1
   QLineEdit* name_ = nullptr;        // Edit2
   QLineEdit* count_ = nullptr;       // Edit3

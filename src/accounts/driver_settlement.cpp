@@ -95,6 +95,13 @@ DriverSettlementResult SettleDriver(Database& db, const DriverSettlementRequest&
       result.outcome = SettlementOutcome::kNothingToSettle;
       return result;
     }
+    if (request.shown && (request.shown->service_count != account.service_count ||
+                          request.shown->commission_total != account.commission_total ||
+                          request.shown->fare_total != account.fare_total ||
+                          request.shown->unpaid_fares != account.unpaid_fares)) {
+      result.outcome = SettlementOutcome::kAccountChanged;
+      return result;
+    }
     if (net_text.isEmpty() || !IsAllDigits(net_text) || net_text.size() > 15) {
       result.outcome = SettlementOutcome::kBadNet;
       return result;

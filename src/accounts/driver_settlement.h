@@ -69,6 +69,10 @@ struct DriverSettlementRequest {
   bool pay_to_driver = false;  // which label the net box had
   QString work_date;       // Date3
   QString time_text;       // Timetsv, the long time text
+  // The account as the window showed it when the net was typed. When given and the account read
+  // inside the settlement differs (a service ended, changed or settled at another desk since),
+  // nothing is written: the net would not be the one for the services settled.
+  std::optional<DriverAccount> shown;
 };
 
 enum class SettlementOutcome {
@@ -77,6 +81,7 @@ enum class SettlementOutcome {
   kBadNet,           // the net box is not a whole number of rials
   kBadAmount,        // a service's amount is not a number; nothing written
   kFailed,           // a database error; everything rolled back
+  kAccountChanged,   // the account is no longer the one shown; nothing written
 };
 
 struct DriverSettlementResult {

@@ -100,6 +100,8 @@ CABDESK_WORD(kPrintWholeAmount, "کل مبلغ");
 CABDESK_WORD(kMsgBadDate, "لطفا تاريخ را درست مشخص نماييد");
 CABDESK_WORD(kMsgBadInput, "لطفا اطلاعات را درست وارد نماييد");
 CABDESK_WORD(kMsgSaveFailed, "ثبت اطلاعات انجام نشد");
+// Our own: a settlement refused because another desk changed the account after it was shown.
+CABDESK_WORD(kMsgAccountChanged, "حساب اين راننده در ميز ديگري تغيير كرد؛ حساب دوباره نمايش داده شد. مبلغ را دوباره بررسي كنيد");
 // Said when an amount of a service cannot be read as a number: %1 its date, %2 its number `R`.
 CABDESK_WORD(kMsgBadAmount, "مبلغ يا كمسيون سرويس تاريخ %1 رديف %2 عدد نيست");
 // Shown in the paid commissions window when settlements of this driver were recorded under a

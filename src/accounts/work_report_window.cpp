@@ -448,12 +448,8 @@ void WorkReportWindow::RunQuery() {
   shown_.reset();
   model_->clear();
   try {
-    QSqlQuery q(ctx_.db.Connection());
-    bool ok = q.prepare(statement.sql);
-    for (const auto& [name, value] : statement.binds) q.bindValue(name, value);
-    if (ok) ok = q.exec();
-    if (!ok) throw DbError(QStringLiteral("work report statement failed"));
-    model_->setQuery(std::move(q));
+    // Rewritten for a server like every statement of the data layer; throws when it fails.
+    model_->setQuery(ctx_.db.RunForModel(statement.sql, statement.binds));
     const WorkReportTotals totals = ComputeWorkReportTotals(ctx_.db, request, MoneyMode());
     shown_ = statement;
     SetUpGrid();

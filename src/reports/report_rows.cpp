@@ -4,13 +4,17 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
+#include "data/pg_dialect.h"
+
 namespace cabdesk {
 
 QueryRows::QueryRows(QSqlDatabase connection, QString sql, Binds binds)
     : connection_(std::move(connection)), sql_(std::move(sql)), named_(std::move(binds)) {}
 
+// Statements are written in the file's spelling; on a server they are rewritten as every statement
+// the data layer runs is (a report of the leave list or an account would otherwise fail there).
 QueryRows::QueryRows(const Database& db, QString sql, Binds binds)
-    : QueryRows(db.Connection(), std::move(sql), std::move(binds)) {}
+    : QueryRows(db.Connection(), db.IsPostgres() ? pg::ToPostgres(sql) : std::move(sql), std::move(binds)) {}
 
 QueryRows QueryRows::FromQuery(QSqlDatabase connection, const QSqlQuery& shown) {
   QueryRows rows(std::move(connection), shown.lastQuery());
@@ -27,8 +31,9 @@ bool QueryRows::Start() {
   error_.clear();
   query_.finish();
   query_ = QSqlQuery(connection_);
-  // Forward only: the driver keeps no copy of the rows already read.
-  query_.setForwardOnly(true);
+  // Forward only: the driver keeps no copy of the rows already read. Not on a server, where such a
+  // result is read a row at a time and the next statement on the connection would cut it short.
+  query_.setForwardOnly(connection_.driverName() != QLatin1String("QPSQL"));
   bool ok = query_.prepare(sql_);
   if (ok) {
     for (const auto& [name, value] : named_) query_.bindValue(name, value);

@@ -142,14 +142,12 @@ DestinationListWindow::DestinationListWindow(AppContext& ctx, DestinationWindowP
 }
 
 void DestinationListWindow::Load(const DestinationQuery& query) {
-  // The grid scrolls both ways, so its statement is not forward-only (Database::Run's are).
-  QSqlQuery q(ctx_.db.Connection());
-  bool ok = ctx_.db.IsOpen() && q.prepare(query.sql);
-  if (ok) {
-    for (const auto& [name, value] : query.binds) q.bindValue(name, value);
-    ok = q.exec();
-  }
-  if (!ok) {
+  // The grid scrolls both ways, so its statement is not forward-only (Database::Run's are); on a
+  // server it is rewritten like every statement the data layer runs.
+  QSqlQuery q;
+  try {
+    q = ctx_.db.RunForModel(query.sql, query.binds);
+  } catch (const DbError&) {
     model_->clear();
     return;
   }

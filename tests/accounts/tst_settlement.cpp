@@ -173,6 +173,46 @@ class SettlementTest : public QObject {
     QCOMPARE(ReadDriverAccount(*db_, QStringLiteral("7")).CommissionTotalText(), QStringLiteral("4600"));
   }
 
+  // Another desk ends or changes a service of the driver while his account is on screen: the
+  // net typed for what was shown is not recorded for more (or other) services. Nothing is written
+  // until the account is read again.
+  void SettleDriverRefusesAnAccountChangedSinceShown_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("unchanged") << QString() << false;
+    QTest::newRow("a service ended since") << QStringLiteral("Update KarRozA Set TimeI='11:30 صبح' Where RR=2") << true;
+    QTest::newRow("a fare changed since") << QStringLiteral("Update KarRozA Set Price='60000' Where RR=1") << true;
+    QTest::newRow("a commission changed since") << QStringLiteral("Update KarRozA Set Komo='6000' Where RR=1") << true;
+    QTest::newRow("paid since") << QStringLiteral("Update KarRozA Set Pardakht='%1' Where RR=1").arg(kPaid) << true;
+  }
+  void SettleDriverRefusesAnAccountChangedSinceShown() {
+    QFETCH(QString, change);
+    QFETCH(bool, refused);
+    Trip running = T("1405/09/10", kPaid, "40000", "4000");
+    running.return_time = QStringLiteral("0");
+    Fill({T("1405/09/04", kUnpaid, "50000", "5000"), running});
+    DriverSettlementRequest request = Request(ReadDriverAccount(*db_, QStringLiteral("7")));
+    request.shown = ReadDriverAccount(*db_, QStringLiteral("7"));
+    if (!change.isEmpty()) db_->Run(change);
+    const QString tas_before = TasColumn(*db_);
+    const DriverSettlementResult r = SettleDriver(*db_, request);
+    if (!refused) {
+      QCOMPARE(r.outcome, SettlementOutcome::kSettled);
+      return;
+    }
+    QCOMPARE(r.outcome, SettlementOutcome::kAccountChanged);
+    QCOMPARE(History(*db_), QString());
+    QCOMPARE(TasColumn(*db_), tas_before);
+    QCOMPARE(db_->TransactionDepth(), 0);
+    // Shown again, the account settles with the net for what is now there.
+    const DriverAccount again = ReadDriverAccount(*db_, QStringLiteral("7"));
+    DriverSettlementRequest second = Request(again);
+    second.shown = again;
+    QCOMPARE(SettleDriver(*db_, second).outcome, SettlementOutcome::kSettled);
+    QVERIFY(History(*db_).endsWith(again.pay_to_driver ? again.NetText() + QStringLiteral("|0")
+                                                       : QStringLiteral("0|") + again.NetText()));
+  }
+
   void SettleDriverNetBox_data() {
     QTest::addColumn<QString>("net");
     QTest::addColumn<bool>("settled");

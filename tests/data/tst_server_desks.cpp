@@ -12,6 +12,7 @@
 #include "data/change_listener.h"
 #include "data/database.h"
 #include "data/yearly_files.h"
+#include "reports/report_rows.h"
 
 using namespace cabdesk;
 
@@ -111,6 +112,24 @@ class ServerDesksTest : public QObject {
     QCOMPARE(held->value(0).toInt(), 1);
     QVERIFY(held->next());
     QCOMPARE(held->value(0).toInt(), 2);
+  }
+
+  void reportRowsAreReadInTheServersSpelling() {
+    // A printout's rows come from a statement in the file's spelling (a quoted name here, as the
+    // leave list's "DO"); on the server it is rewritten like every other statement. While the
+    // rows are walked another statement runs on the same connection, as a report's totals do.
+    QTemporaryDir dir;
+    Database db(QStringLiteral("reportrows"));
+    QCOMPARE(db.Create(dir.filePath(QStringLiteral("1405.sqlite"))), OpenResult::kOk);
+    for (int r : {3, 1, 2}) db.Run(QStringLiteral("INSERT INTO Log (R) VALUES (:P1)"), {{QStringLiteral(":P1"), r}});
+    QueryRows rows(db, QStringLiteral("SELECT \"R\" FROM Log WHERE \"R\" >= :P1 ORDER BY \"R\""), {{QStringLiteral(":P1"), 2}});
+    QVERIFY2(rows.Start(), qPrintable(rows.Error()));
+    QList<int> seen;
+    while (rows.Next()) {
+      QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 3);
+      seen << rows.Value(rows.IndexOf(QStringLiteral("R"))).toInt();
+    }
+    QCOMPARE(seen, (QList<int>{2, 3}));
   }
 
   void otherDesksHearOfACommittedChange() {
