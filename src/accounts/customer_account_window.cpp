@@ -101,6 +101,7 @@ void CustomerAccountWindow::Clear() {
   model_->clear();
   count_->setText(QStringLiteral("0"));
   total_->setText(QStringLiteral("0"));
+  shown_account_.reset();
 }
 
 void CustomerAccountWindow::SetCustomer(const QString& code, const QString& name) {
@@ -118,6 +119,7 @@ void CustomerAccountWindow::ChooseCustomer() {
 
 void CustomerAccountWindow::ShowCustomerAccount() {
   total_->setText(QStringLiteral("0"));
+  shown_account_.reset();
   FillQueryGrid(grid_, model_, ctx_.db, CustomerAccountQuery(code_->text()),
                 {w::kColDate, w::kColDepartureTime, w::kColReturnTime, w::kColCommissionAmount, w::kColPercentLong,
                  w::kColAmount, w::kColDriver, w::kColDestination, w::kColPayment});
@@ -140,6 +142,7 @@ void CustomerAccountWindow::ShowCustomerAccount() {
                          PromptIcon::kError);
   } else {
     total_->setText(account.TotalText());
+    shown_account_ = account;
   }
   SelectQueryGridRow(grid_, 0);
   grid_->setFocus();
@@ -149,13 +152,16 @@ void CustomerAccountWindow::Settle() {
   if (QString(total_->text()).remove(QLatin1Char(' ')) == QStringLiteral("0")) return;
   const QString who = QStringLiteral("%1 (%2)").arg(name_->text(), code_->text());
   if (!ctx_.prompter.Ask(AboutRecord(w::kAskSettle, who), PromptIcon::kWarning)) return;
-  const CustomerSettlementResult result = SettleCustomer(ctx_.db, code_->text());
+  const CustomerSettlementResult result = SettleCustomer(ctx_.db, code_->text(), shown_account_);
   switch (result.outcome) {
     case SettlementOutcome::kSettled:
     case SettlementOutcome::kNothingToSettle:
     case SettlementOutcome::kBadNet:
+      ShowCustomerAccount();
+      break;
     case SettlementOutcome::kAccountChanged:
       ShowCustomerAccount();
+      ctx_.prompter.Inform(w::kMsgBillChanged, PromptIcon::kWarning);
       break;
     case SettlementOutcome::kBadAmount:
       ctx_.prompter.Inform(w::kMsgBadAmount.arg(result.bad_amount->date, result.bad_amount->number),

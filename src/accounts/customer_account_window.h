@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
 
 #include "accounts/account_windows.h"
+#include "accounts/customer_settlement.h"
 #include "ui/app_context.h"
 
 class QLineEdit;
@@ -42,6 +44,7 @@ class CustomerAccountWindow : public QDialog {
   QPushButton* settle_ = nullptr;  // BitBtn2
   QPushButton* print_ = nullptr;   // BitBtn3
   QPushButton* cancel_ = nullptr;  // BitBtn4
+  std::optional<CustomerAccount> shown_account_;  // the bill shown, settled only while unchanged
 };
 
 }  // namespace cabdesk

@@ -41,11 +41,17 @@ CustomerAccount ReadCustomerAccount(const Database& db, const QString& customer_
   return sum.Result();
 }
 
-CustomerSettlementResult SettleCustomer(Database& db, const QString& customer_code) {
+CustomerSettlementResult SettleCustomer(Database& db, const QString& customer_code,
+                                        const std::optional<CustomerAccount>& shown) {
   CustomerSettlementResult result;
   try {
     Transaction t(db);
     const CustomerAccount account = ReadCustomerAccount(db, customer_code);
+    if (shown && !shown->bad_amount &&
+        (shown->service_count != account.service_count || shown->total != account.total)) {
+      result.outcome = SettlementOutcome::kAccountChanged;
+      return result;
+    }
     if (account.bad_amount) {
       result.outcome = SettlementOutcome::kBadAmount;
       result.bad_amount = account.bad_amount;

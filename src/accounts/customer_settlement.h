@@ -50,7 +50,10 @@ struct CustomerSettlementResult {
 // customer, whatever its `Tas`, `Pardakht` or `Price`. The balance of every driver who had one of
 // these services open is recomputed in the same transaction, so the stored balances keep agreeing
 // with the open services (a driver whose other services cannot be summed keeps his old balance).
-// Nothing is written when the total is 0.
-CustomerSettlementResult SettleCustomer(Database& db, const QString& customer_code);
+// Nothing is written when the total is 0. When `shown` is given (the bill as the window showed it)
+// and the bill read inside the transaction differs (a service added, ended, changed or paid at
+// another desk since), nothing is written either: kAccountChanged.
+CustomerSettlementResult SettleCustomer(Database& db, const QString& customer_code,
+                                        const std::optional<CustomerAccount>& shown = std::nullopt);
 
 }  // namespace cabdesk

@@ -29,16 +29,12 @@ inline QTableView* MakeQueryGrid(QWidget* parent, QAbstractItemModel* model) {
 // A failing query leaves the grid empty.
 inline void FillQueryGrid(QTableView* grid, QSqlQueryModel* model, const Database& db, const GridQuery& query,
                         const QStringList& titles) {
-  QSqlQuery q(db.Connection());
-  bool ok = q.prepare(query.sql);
-  if (ok) {
-    for (const auto& [name, value] : query.binds) q.bindValue(name, value);
-    ok = q.exec();
-  }
-  if (ok) {
-    model->setQuery(std::move(q));
+  // In the connection's own spelling (the server's too), so that a statement written for the file
+  // runs the same on a server.
+  try {
+    model->setQuery(db.RunForModel(query.sql, query.binds));
     while (model->canFetchMore()) model->fetchMore();
-  } else {
+  } catch (const DbError&) {
     model->clear();
   }
   for (int c = 0; c < model->columnCount(); ++c) {

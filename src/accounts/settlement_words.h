@@ -102,6 +102,7 @@ CABDESK_WORD(kMsgBadInput, "لطفا اطلاعات را درست وارد نم�
 CABDESK_WORD(kMsgSaveFailed, "ثبت اطلاعات انجام نشد");
 // Our own: a settlement refused because another desk changed the account after it was shown.
 CABDESK_WORD(kMsgAccountChanged, "حساب اين راننده در ميز ديگري تغيير كرد؛ حساب دوباره نمايش داده شد. مبلغ را دوباره بررسي كنيد");
+CABDESK_WORD(kMsgBillChanged, "صورتحساب اين مشترك در ميز ديگري تغيير كرد؛ دوباره نمايش داده شد. آن را دوباره بررسي كنيد");
 // Said when an amount of a service cannot be read as a number: %1 its date, %2 its number `R`.
 CABDESK_WORD(kMsgBadAmount, "مبلغ يا كمسيون سرويس تاريخ %1 رديف %2 عدد نيست");
 // Shown in the paid commissions window when settlements of this driver were recorded under a

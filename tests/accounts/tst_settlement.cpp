@@ -409,6 +409,46 @@ class SettlementTest : public QObject {
     QCOMPARE(SettleCustomer(*db_, QStringLiteral("5")).outcome, SettlementOutcome::kNothingToSettle);
   }
 
+  // A bill is settled only as it was shown: a service added, changed or paid at another desk in
+  // between leaves everything as it was, and the bill shown again settles.
+  void SettleCustomerRefusesABillChangedSinceShown_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("unchanged") << QString() << false;
+    QTest::newRow("a service added since") << QStringLiteral("add") << true;
+    QTest::newRow("a fare changed since") << QStringLiteral("Update KarRozA Set Price='60000' Where RR=1") << true;
+    QTest::newRow("paid since") << QStringLiteral("Update KarRozA Set Pardakht='%1' Where RR=2").arg(kPaid) << true;
+    QTest::newRow("a commission changed since (not on the bill)")
+        << QStringLiteral("Update KarRozA Set Komo='6000' Where RR=1") << false;
+  }
+  void SettleCustomerRefusesABillChangedSinceShown() {
+    QFETCH(QString, change);
+    QFETCH(bool, refused);
+    Fill({T("1405/09/01", kUnpaid, "10000", "1000"), T("1405/09/02", kUnpaid, "20000", "2000")});
+    const CustomerAccount shown = ReadCustomerAccount(*db_, QStringLiteral("5"));
+    QCOMPARE(shown.service_count, 2);
+    if (change == QStringLiteral("add")) {
+      AddTrip(*db_, T("1405/09/03", kUnpaid, "30000", "3000"));
+    } else if (!change.isEmpty()) {
+      db_->Run(change);
+    }
+    const QString tas_before = TasColumn(*db_);
+    const CustomerSettlementResult r = SettleCustomer(*db_, QStringLiteral("5"), shown);
+    if (!refused) {
+      QCOMPARE(r.outcome, SettlementOutcome::kSettled);
+      QCOMPARE(ReadCustomerAccount(*db_, QStringLiteral("5")).service_count, 0);
+      return;
+    }
+    QCOMPARE(r.outcome, SettlementOutcome::kAccountChanged);
+    QCOMPARE(TasColumn(*db_), tas_before);
+    QVERIFY(ReadCustomerAccount(*db_, QStringLiteral("5")).service_count > 0);  // nothing paid by the settlement
+    QCOMPARE(db_->TransactionDepth(), 0);
+    // Shown again, the bill settles.
+    const CustomerAccount again = ReadCustomerAccount(*db_, QStringLiteral("5"));
+    QCOMPARE(SettleCustomer(*db_, QStringLiteral("5"), again).outcome, SettlementOutcome::kSettled);
+    QCOMPARE(ReadCustomerAccount(*db_, QStringLiteral("5")).service_count, 0);
+  }
+
   void SettleCustomerRefusesAndRollsBack() {
     // A fare in letters, which the file can hold (a server's number column cannot), is refused.
     const bool letters = !testing::OnPostgresServer();

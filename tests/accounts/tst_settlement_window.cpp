@@ -339,6 +339,31 @@ class SettlementWindowTest : public QObject {
     QCOMPARE(f.prompter.questions.size(), 1);
     QCOMPARE(StoredBalance(f.db, QStringLiteral("7")), QStringLiteral("0/") + words::kMalekSettled);
   }
+
+  // A service added to the bill at another desk after it was shown: the settlement writes
+  // nothing, says so, and shows the bill again; settled after that, it takes the new service too.
+  void customerBillChangedElsewhereIsShownAgain() {
+    Fixture f;
+    f.Trip3("1405/09/01", words::kPardakhtUnpaid, "10000", "1000");
+    f.Trip3("1405/09/02", words::kPardakhtUnpaid, "20000", "1000");
+    CustomerAccountWindow win(f.ctx, f.links);
+    win.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    Key(&win, Qt::Key_Insert);
+    QCOMPARE(Edit(&win, "Edit4")->text(), QStringLiteral("30000"));
+    f.Trip3("1405/09/03", words::kPardakhtUnpaid, "5000", "500");  // another desk
+    f.prompter.answers = {true};
+    Key(&win, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(f.prompter.messages, QStringList{w::kMsgBillChanged});
+    QCOMPARE(TasColumn(f.db), QStringLiteral("0,0,0"));
+    QCOMPARE(Rows(&win), 3);
+    QCOMPARE(Edit(&win, "Edit4")->text(), QStringLiteral("35000"));
+    f.prompter.answers = {true};
+    Key(&win, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QCOMPARE(TasColumn(f.db), QStringLiteral("1,1,1"));
+    QCOMPARE(Rows(&win), 0);
+  }
 };
 
 QTEST_MAIN(SettlementWindowTest)
