@@ -10,6 +10,7 @@
 #include "accounts/query_grid_widget.h"
 #include "accounts/settlement_words.h"
 #include "ui/form_keys.h"
+#include "data/stored_values.h"
 
 namespace cabdesk {
 
@@ -19,7 +20,7 @@ CommissionsWindow::CommissionsWindow(AppContext& ctx, QWidget* parent) : QDialog
   PrepareDialog(this, QStringLiteral("TForm14"), ctx);
   setWindowTitle(ew::kCommissionsCaption);
   resize(640, 440);
-  model_ = new QSqlQueryModel(this);
+  model_ = new StoredValueModel(this);
   group_ = new QGroupBox(this);
   group_->setObjectName(QStringLiteral("GroupBox1"));
   grid_ = MakeQueryGrid(group_, model_);

@@ -18,6 +18,7 @@
 #include "shell/program_state.h"
 #include "ui/form_keys.h"
 #include "ui/prompter.h"
+#include "data/stored_values.h"
 
 namespace cabdesk {
 
@@ -45,7 +46,7 @@ CustomerAccountWindow::CustomerAccountWindow(AppContext& ctx, AccountLinks links
   top->addWidget(name_, 0, 3);
   top->setColumnStretch(3, 1);
 
-  model_ = new QSqlQueryModel(this);
+  model_ = new StoredValueModel(this);
   grid_ = MakeQueryGrid(this, model_);
 
   auto* totals = new QHBoxLayout;

@@ -16,6 +16,7 @@
 #include "shell/program_state.h"
 #include "ui/form_keys.h"
 #include "ui/prompter.h"
+#include "data/stored_values.h"
 
 namespace cabdesk {
 
@@ -62,7 +63,7 @@ PaidCommissionsWindow::PaidCommissionsWindow(AppContext& ctx, const QString& dri
   old_names_->setWordWrap(true);
   old_names_->hide();
 
-  model_ = new QSqlQueryModel(this);
+  model_ = new StoredValueModel(this);
   grid_ = MakeQueryGrid(this, model_);
   print_ = Button(this, "BitBtn1", w::kPrintButton);
   cancel_ = Button(this, "BitBtn2", w::kCancelButton);

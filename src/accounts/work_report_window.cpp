@@ -25,6 +25,7 @@
 #include "shell/program_state.h"
 #include "ui/form_keys.h"
 #include "ui/prompter.h"
+#include "data/stored_values.h"
 
 namespace cabdesk {
 
@@ -137,7 +138,7 @@ void WorkReportWindow::BuildControls() {
   for (QRadioButton* r : {settled_, both_, unsettled_}) settlement_layout->addWidget(r);
   top->addWidget(settlement_group_);
 
-  model_ = new QSqlQueryModel(this);
+  model_ = new StoredValueModel(this);
   grid_ = new QTableView(this);
   grid_->setObjectName(QStringLiteral("DBGrid1"));
   grid_->setModel(model_);

@@ -1,5 +1,7 @@
 #include "data/row_table.h"
 
+#include "data/stored_values.h"
+
 #include <sqlite3.h>
 
 #include <QDateTime>
@@ -197,7 +199,8 @@ RowTable ReadThroughQtSql(const Database& db, const QString& sql, const Binds& b
   table.SetFields(fields);
   while (q.next()) {
     for (int c = 0; c < rec.count(); ++c) {
-      const QVariant v = q.value(c);
+      // A server's whole numbers as the file keeps them (data/stored_values.h).
+      const QVariant v = StoredValue(q.value(c));
       if (BindsAsNull(v)) {
         table.AddNull();
         continue;

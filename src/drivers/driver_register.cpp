@@ -4,6 +4,7 @@
 
 #include "data/text_forms.h"
 #include "drivers/driver_words.h"
+#include "data/stored_values.h"
 
 namespace cabdesk {
 namespace w = drivers::words;
@@ -28,7 +29,7 @@ bool IsPickingPurpose(DriverWindowPurpose purpose) {
 
 DriverRow DriverRowFromRecord(const QSqlRecord& rec) {
   DriverRow d;
-  auto text = [&rec](const char* field) { return rec.value(QLatin1String(field)).toString(); };
+  auto text = [&rec](const char* field) { return StoredValueText(rec.value(QLatin1String(field))); };
   d.r = rec.value(QStringLiteral("R")).toLongLong();
   d.code = text("Code");
   d.name = text("Name");

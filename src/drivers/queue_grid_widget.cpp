@@ -14,13 +14,14 @@
 
 #include "ui/form_keys.h"
 #include "ui/grid_rows.h"
+#include "data/stored_values.h"
 
 namespace cabdesk::queue_ui {
 
 QTableView* MakeGrid(QWidget* parent, const QString& object_name) {
   auto* grid = new QTableView(parent);
   grid->setObjectName(object_name);
-  grid->setModel(new QSqlQueryModel(grid));
+  grid->setModel(new StoredValueModel(grid));
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

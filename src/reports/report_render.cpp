@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/text_forms.h"
+#include "data/stored_values.h"
 
 namespace cabdesk {
 
@@ -148,7 +149,7 @@ class Canvas {
 };
 
 QString FieldText(const QVariant& v, bool trim) {
-  QString s = v.isNull() ? QString() : v.toString();
+  QString s = StoredValueText(v);
   return trim ? s.trimmed() : s;
 }
 

@@ -18,6 +18,7 @@
 #include "ui/form_keys.h"
 #include "ui/grid_rows.h"
 #include "ui/prompter.h"
+#include "data/stored_values.h"
 
 namespace cabdesk {
 namespace w = service_words;
@@ -42,7 +43,7 @@ DestinationListWindow::DestinationListWindow(AppContext& ctx, DestinationWindowP
   MakeDigitMask(code_search_, 8);
   name_search_ = new QLineEdit(this);
   name_search_->setObjectName(QStringLiteral("Edit1"));
-  model_ = new QSqlQueryModel(this);
+  model_ = new StoredValueModel(this);
   grid_ = new QTableView(this);
   grid_->setObjectName(QStringLiteral("DBGrid1"));
   grid_->setModel(model_);

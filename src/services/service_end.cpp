@@ -10,12 +10,13 @@
 #include "data/text_forms.h"
 #include "services/ending_words.h"
 #include "services/pricing.h"
+#include "data/stored_values.h"
 
 namespace cabdesk {
 
 namespace {
 
-QString Trimmed(const QSqlQuery& q, const char* column) { return q.value(QString::fromLatin1(column)).toString().trimmed(); }
+QString Trimmed(const QSqlQuery& q, const char* column) { return StoredValueText(q.value(QString::fromLatin1(column))).trimmed(); }
 
 }  // namespace
 

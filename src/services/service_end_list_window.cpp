@@ -13,6 +13,7 @@
 #include "services/service_end_grid_widget.h"
 #include "ui/form_keys.h"
 #include "ui/prompter.h"
+#include "data/stored_values.h"
 
 namespace cabdesk {
 
@@ -27,7 +28,7 @@ DriversOnServiceWindow::DriversOnServiceWindow(AppContext& ctx, EndLinks links, 
   name_->setObjectName(QStringLiteral("Edit1"));
   family_ = new QLineEdit(this);
   family_->setObjectName(QStringLiteral("Edit2"));
-  model_ = new QSqlQueryModel(this);
+  model_ = new StoredValueModel(this);
   grid_ = MakeEndGrid(this, model_);
   end_ = new QPushButton(ew::kEndButtonEnter, this);
   end_->setObjectName(QStringLiteral("BitBtn1"));

@@ -11,6 +11,7 @@
 #include "services/pricing.h"
 #include "services/registration_words.h"
 #include "services/service_registration_rows.h"
+#include "data/stored_values.h"
 
 namespace cabdesk {
 
@@ -196,7 +197,7 @@ SaveResult CorrectService(Database& db, const CorrectionInput& input, const Serv
 std::optional<StoredService> LoadService(const Database& db, qint64 row_number) {
   QSqlQuery q = db.Run(QStringLiteral("Select * From KarRozA where RR=:P1"), {{QStringLiteral(":P1"), row_number}});
   if (!q.next()) return std::nullopt;
-  auto text = [&q](const char* column) { return q.value(QString::fromLatin1(column)).toString(); };
+  auto text = [&q](const char* column) { return StoredValueText(q.value(QString::fromLatin1(column))); };
   StoredService s;
   ServiceInput& in = s.input;
   in.work_date = text("Tarekh");

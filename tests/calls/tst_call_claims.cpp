@@ -110,7 +110,8 @@ class CallClaimsTest : public QObject {
         QTRY_VERIFY(CallsTakenElsewhere(desks.b, kToday).empty());
       }
     }
-    QVERIFY(CallsTakenElsewhere(desks.b, kToday).empty());
+    // A closed or killed session's lock goes when the server has ended its backend, a moment later.
+    QTRY_VERIFY(CallsTakenElsewhere(desks.b, kToday).empty());
     const HeldCall at_b(desks.b, kToday, 1, 1);
     QCOMPARE(int(at_b.Result()), expected);
     if (at_b.Result() == ClaimResult::kClaimed && how == QLatin1String("cancel")) {
@@ -134,6 +135,8 @@ class CallClaimsTest : public QObject {
       QCOMPARE(at_a.Result(), ClaimResult::kClaimed);
       // The day's change or a restore: the connection, and its lock, are replaced.
       desks.a.Close();
+      // The server ends the closed session's backend, and with it the lock, a moment later.
+      QTRY_VERIFY(CallsTakenElsewhere(desks.b, kToday).empty());
       if (taken_meanwhile) QCOMPARE(ClaimCall(desks.b, kToday, 1, 1), ClaimResult::kClaimed);
       QCOMPARE(desks.a.Open(desks.file), OpenResult::kOk);
       if (taken_meanwhile) {
