@@ -127,7 +127,7 @@ void ArchivePages::Show(const Database& db, const ArchiveQuery& query) {
       // search's condition costs far more a row than the index's own order, and a range of many
       // rows that few match would be read whole before the first page).
       const QVariant held = db.ScalarKept(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM Arshive INDEXED BY %1 "
-                                                         "WHERE %2 LIMIT %3)")
+                                                         "WHERE %2 LIMIT %3) AS held")
                                               .arg(query_.range_index, query_.range)
                                               .arg(kFewRows),
                                           query_.range_binds);

@@ -227,6 +227,7 @@ class SearchBoxesTest : public QObject {
 
   // The hook sees a statement that fails, even one whose failure a window would swallow.
   void errorLogSeesAFailedStatement() {
+    if (DefaultDatabaseServer().backend == Backend::kPostgres) QSKIP("SQLite's own error log");
     testing::TestApp app;
     SqlErrors().clear();
     QSqlQuery q(app.db.Connection());
