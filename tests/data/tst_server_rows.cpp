@@ -164,6 +164,25 @@ class ServerRowsTest : public QObject {
     CompareTables(ours, ReadRowTableThroughQtSql(db_, sql, binds));
   }
 
+  void aModelsSlicesJoinUp() {
+    // The customer list's slices (LIMIT/OFFSET bound, rows of equal keys in the order written)
+    // hold every row once, in the order of the whole statement.
+    db_.Run(QStringLiteral("DELETE FROM Cells"));
+    db_.Run(QStringLiteral("INSERT INTO Cells (K, T) SELECT (i * 7) % 5, 'ر' || i FROM generate_series(1, 700) AS i"));
+    RowTableModel model;
+    model.FillSlices(db_, QStringLiteral("SELECT K, T FROM Cells WHERE K < :P1 ORDER BY K"), {{QStringLiteral(":P1"), 9}},
+                     100);
+    QCOMPARE(model.rowCount(), 100);
+    int fetches = 0;
+    while (model.canFetchMore()) {
+      model.fetchMore();
+      QVERIFY(++fetches < 20);
+    }
+    const RowTable whole = ReadRowTableThroughQtSql(db_, QStringLiteral("SELECT T FROM Cells ORDER BY K, rowid"));
+    QCOMPARE(model.rowCount(), whole.Rows());
+    for (int r = 0; r < whole.Rows(); ++r) QCOMPARE(model.index(r, 1).data().toString(), whole.Value(r, 0).toString());
+  }
+
   void aReadSeesItsTransactionsRowsAndOnlyThem() {
     db_.Run(QStringLiteral("DELETE FROM Cells"));
     Database other(QStringLiteral("server_rows_other"));
