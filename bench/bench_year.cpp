@@ -230,7 +230,7 @@ class PgRaw : public RawSide {
       errors += r.Errors();
     }
     std::string note = "(" + std::to_string((sent + sent_.size() / 2) / std::max<size_t>(1, sent_.size())) +
-                       " round trips a run through QtSql)";
+                       " round trips a run)";
     if (errors > 0) note += " raw errors: " + std::to_string(errors) + ", first: " + first.substr(0, 120);
     return note;
   }

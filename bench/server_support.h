@@ -4,6 +4,7 @@
 //
 // Qt's QPSQL driver sends every statement as a simple query: a bound statement is "PREPARE name AS
 // text", then "EXECUTE name (values)" per run, and "DEALLOCATE name" when its query object goes.
+// The program's list reader prepares in the protocol (Parse) and runs with Bind/Execute.
 // The raw run prepares each executed statement once, ahead, with libpq (PQprepare) and runs it
 // with its values as parameters (PQexecPrepared): one round trip a statement. Statements sent
 // without values are prepared ahead too where the server takes that, else sent as they stand.
@@ -32,7 +33,10 @@ inline PGconn* PgHandleOf(const QSqlDatabase& connection) {
   return *static_cast<PGconn* const*>(v.constData());
 }
 
-// Records, while a PgCapture is alive, the text of every simple query the connection sends.
+// Records, while a PgCapture is alive, the text of every simple query the connection sends, and
+// the statements sent in the extended protocol (the program's list reader, data/row_table_pg.cpp)
+// written as the driver's would be: a Parse as "PREPARE name AS text", a Bind as
+// "EXECUTE name ('value', NULL, ...)".
 class PgCapture {
  public:
   explicit PgCapture(PGconn* conn) : conn_(conn) {
@@ -53,21 +57,105 @@ class PgCapture {
     Stop();
     std::vector<std::string> queries;
     const std::string trace(buffer_ ? buffer_ : "", size_);
-    static const std::string kMark = "\tQuery\t \"";
+    static const std::string kMarks[] = {"\tQuery\t \"", "\tParse\t \"", "\tBind\t \""};
     size_t at = 0;
-    while ((at = trace.find(kMark, at)) != std::string::npos) {
+    for (;;) {
+      size_t found = std::string::npos;
+      int kind = 0;
+      for (int k = 0; k < 3; ++k) {
+        const size_t p = trace.find(kMarks[k], at);
+        if (p < found) {
+          found = p;
+          kind = k;
+        }
+      }
+      if (found == std::string::npos) break;
+      at = found;
+      const std::string& mark = kMarks[kind];
       const size_t line = trace.rfind('\n', at) == std::string::npos ? 0 : trace.rfind('\n', at) + 1;
       if (trace.compare(line, 2, "F\t") != 0) {
-        at += kMark.size();
+        at += mark.size();
         continue;
       }
       const long length = std::strtol(trace.c_str() + line + 2, nullptr, 10);
-      const size_t start = at + kMark.size();
-      const size_t bytes = length > 5 ? size_t(length - 5) : 0;
-      queries.push_back(trace.substr(start, bytes));
-      at = start + bytes;
+      const size_t start = at + mark.size();
+      if (kind == 0) {
+        const size_t bytes = length > 5 ? size_t(length - 5) : 0;
+        queries.push_back(trace.substr(start, bytes));
+        at = start + bytes;
+      } else if (kind == 1) {
+        at = TakeParse(trace, start, length, &queries);
+      } else {
+        at = TakeBind(trace, start, &queries);
+      }
     }
     return queries;
+  }
+
+  // Parse: "name" "text" n, then n type numbers; the message's length (4, the name and the text
+  // each with its end, 2, 4 a type) delimits the text, which the trace prints raw.
+  static size_t TakeParse(const std::string& trace, size_t start, long length, std::vector<std::string>* out) {
+    const size_t name_end = trace.find('"', start);
+    if (name_end == std::string::npos) return start;
+    const std::string name = trace.substr(start, name_end - start);
+    const size_t text_start = name_end + 3;  // past `" "`
+    for (long n = 0; n < 1000; ++n) {
+      const long text_bytes = length - 4 - long(name.size()) - 1 - 1 - 2 - 4 * n;
+      if (text_bytes < 0) break;
+      const size_t end = text_start + size_t(text_bytes);
+      const std::string tail = "\" " + std::to_string(n);
+      if (trace.compare(end, tail.size(), tail) == 0) {
+        out->push_back("PREPARE " + name + " AS " + trace.substr(text_start, size_t(text_bytes)));
+        return end + tail.size();
+      }
+    }
+    return text_start;
+  }
+  // Bind: "portal" "statement" formats... n, then each value as its length and 'bytes' (bytes
+  // that do not print written \xNN), -1 for NULL.
+  static size_t TakeBind(const std::string& trace, size_t start, std::vector<std::string>* out) {
+    size_t i = trace.find('"', start);  // the portal's name ends
+    if (i == std::string::npos) return start;
+    i = trace.find('"', i + 1);
+    const size_t name_end = i == std::string::npos ? i : trace.find('"', i + 1);
+    if (name_end == std::string::npos) return start;
+    const std::string name = trace.substr(i + 1, name_end - i - 1);
+    i = name_end + 1;
+    auto number = [&trace, &i]() {
+      char* end = nullptr;
+      const long v = std::strtol(trace.c_str() + i, &end, 10);
+      i = size_t(end - trace.c_str());
+      return v;
+    };
+    const long formats = number();
+    for (long f = 0; f < formats; ++f) number();
+    const long params = number();
+    std::string execute = "EXECUTE " + name;
+    for (long p = 0; p < params; ++p) {
+      execute += p == 0 ? " (" : ", ";
+      const long bytes = number();
+      if (bytes < 0) {
+        execute += "NULL";
+        continue;
+      }
+      i += 2;  // ` '`
+      std::string value;
+      while (long(value.size()) < bytes && i < trace.size()) {
+        if (trace[i] == '\\' && trace[i + 1] == 'x' && i + 3 < trace.size()) {
+          value += char(std::strtol(trace.substr(i + 2, 2).c_str(), nullptr, 16));
+          i += 4;
+        } else {
+          value += trace[i++];
+        }
+      }
+      ++i;  // the closing quote
+      std::string quoted = "'";
+      for (char c : value) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+      execute += quoted + "'";
+    }
+    if (params > 0) execute += ")";
+    out->push_back(execute);
+    return i;
   }
 
  private:
@@ -153,8 +241,14 @@ class PgStatements {
                                  nullptr, nullptr, 0);
       if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
         const std::string statement = PQgetvalue(r, 0, 0);
+        // The driver's SQL PREPARE is kept as written; a statement prepared in the protocol (the
+        // list reader's) as its text alone.
         const size_t as = statement.find(" AS ");
-        if (as != std::string::npos) text = driver_texts_.emplace(name, statement.substr(as + 4)).first;
+        if (statement.rfind("PREPARE ", 0) != 0) {
+          text = driver_texts_.emplace(name, statement).first;
+        } else if (as != std::string::npos) {
+          text = driver_texts_.emplace(name, statement.substr(as + 4)).first;
+        }
       }
       PQclear(r);
     }

@@ -1,4 +1,5 @@
 #include "data/row_table.h"
+#include "data/row_table_pg.h"
 
 #include "data/stored_values.h"
 
@@ -88,7 +89,8 @@ sqlite3* SqliteHandle(const Database& db) {
   return *static_cast<sqlite3* const*>(v.constData());
 }
 
-// What QtSql binds as NULL: an invalid variant, or a null text, byte array or date.
+}  // namespace
+
 bool BindsAsNull(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return true;
   switch (v.typeId()) {
@@ -100,6 +102,8 @@ bool BindsAsNull(const QVariant& v) {
     default: return false;
   }
 }
+
+namespace {
 
 int Bind(sqlite3_stmt* stmt, int index, const QVariant& v) {
   if (BindsAsNull(v)) return sqlite3_bind_null(stmt, index);
@@ -187,7 +191,9 @@ RowTable ReadSqlite(const Database& db, sqlite3* h, const QString& sql, const Bi
   return table;
 }
 
-RowTable ReadThroughQtSql(const Database& db, const QString& sql, const Binds& binds) {
+}  // namespace
+
+RowTable ReadRowTableThroughQtSql(const Database& db, const QString& sql, const Binds& binds) {
   // Kept prepared: on a server one round trip a read, where a statement prepared for the read
   // alone takes three (prepare, run, deallocate).
   KeptQuery kept = db.RunKept(sql, binds);
@@ -237,11 +243,11 @@ RowTable ReadThroughQtSql(const Database& db, const QString& sql, const Binds& b
   return table;
 }
 
-}  // namespace
-
 RowTable ReadRowTable(const Database& db, const QString& sql, const Binds& binds) {
   if (sqlite3* h = SqliteHandle(db)) return ReadSqlite(db, h, sql, binds);
-  return ReadThroughQtSql(db, sql, binds);
+  RowTable table;
+  if (ReadRowTableOnServer(db, sql, binds, &table)) return table;
+  return ReadRowTableThroughQtSql(db, sql, binds);
 }
 
 // ---- RowTableModel ----

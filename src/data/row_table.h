@@ -63,8 +63,12 @@ class RowTable {
 };
 
 // Runs a statement with its binds and reads every row it returns. On SQLite the rows are stepped on
-// the connection's own handle; on any other backend they are read through QtSql. Throws DbError.
+// the connection's own handle; on PostgreSQL they are read through libpq on the connection's own
+// handle (data/row_table_pg.h), the cells the same as QtSql's; on any other backend, or while a
+// result QtSql reads a row at a time is open on the server connection, through QtSql. Throws DbError.
 RowTable ReadRowTable(const Database& db, const QString& sql, const Binds& binds = {});
+// The same rows read through QtSql's QSqlQuery (RunKept), whatever the backend.
+RowTable ReadRowTableThroughQtSql(const Database& db, const QString& sql, const Binds& binds = {});
 
 // A read-only grid model over a RowTable: titles set with setHeaderData, the field names and a
 // row's values as QSqlRecords (what the windows read from their current row).
