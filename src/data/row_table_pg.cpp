@@ -1,5 +1,7 @@
 #include "data/row_table_pg.h"
 
+#include "data/stored_values.h"
+
 #include <libpq-fe.h>
 
 #include <QDate>
@@ -185,7 +187,13 @@ void AddCell(RowTable* table, Kind kind, const char* val, int len) {
           return;
         }
       }
-      table->AddReal(d);
+      // A whole number as the file keeps it (data/stored_values.h), as the QtSql path gives it.
+      const QVariant stored = StoredValue(QVariant(d));
+      if (stored.typeId() == QMetaType::LongLong) {
+        table->AddInt(stored.toLongLong());
+      } else {
+        table->AddReal(d);
+      }
       return;
     }
     case Kind::kBytes: {
