@@ -22,6 +22,7 @@
 #include "ui/live_refresh.h"
 #include "ui/prompter.h"
 #include "ui/text_measures.h"
+#include "ui/window_fit.h"
 
 namespace cabdesk {
 
@@ -215,6 +216,8 @@ void CallListWindow::ShowNewCall(const CallRow& call) {
     ShowTodayCalls();
     return;
   }
+  // The columns were sized to the calls read: the new call's texts widen those they do not fit in.
+  if (const std::optional<int> row = RowOfCall(call.r, call.line)) WindowFit::FitColumnsToRow(grid_, *row);
   // The inserted row moved the selected call down with it; an empty list selects the new call.
   if (!grid_->currentIndex().isValid()) SelectRow(0);
   UpdateActions();
