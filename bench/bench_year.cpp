@@ -69,6 +69,7 @@
 #include "shell/session.h"
 #include "ui/app_context.h"
 #include "ui/prompter.h"
+#include "ui/text_measures.h"
 
 using namespace cabdesk;
 using namespace cabdesk::bench;
@@ -715,6 +716,13 @@ struct Desk {
   std::function<std::unique_ptr<RawSide>()> raw;
 };
 
+// How the grid's cells were painted since the counts given: from kept layouts or the standard way.
+std::string CellsPainted(const TextCellDelegate* cells, int kept_before, int standard_before) {
+  if (!cells) return "(cells painted the standard way only)";
+  return "(cells painted from kept layouts " + std::to_string(cells->KeptPaints() - kept_before) +
+         ", the standard way " + std::to_string(cells->StandardPaints() - standard_before) + ")";
+}
+
 // The road of a call: the caller looked up, the call logged, and the whole path from the
 // caller-ID poll to the call list open and painted.
 void CallChecks(const Desk& d, const std::vector<Caller>& callers, int n) {
@@ -738,6 +746,8 @@ void CallChecks(const Desk& d, const std::vector<Caller>& callers, int n) {
   intake.SetDevice(std::move(device));
   intake.SetRinger(std::make_unique<SilentRinger>());
   QTableView* grid = list.findChild<QTableView*>();
+  auto* cells = grid ? dynamic_cast<TextCellDelegate*>(grid->itemDelegate()) : nullptr;
+  const int kept_before = cells ? cells->KeptPaints() : 0, standard_before = cells ? cells->StandardPaints() : 0;
   Measure("a call from the poll to the open list, painted" + d.tag, *d.raw(), n, [&](int i) {
     const int before = grid ? grid->model()->rowCount() : 0;
     queue->PushCall(1, 1, callers[size_t(i)].number);
@@ -746,7 +756,7 @@ void CallChecks(const Desk& d, const std::vector<Caller>& callers, int n) {
     if (grid && grid->model()->rowCount() <= before && grid->model()->rowCount() < 256) {
       Fail(QStringLiteral("the call list did not grow"));
     }
-  }, kInteractive);
+  }, kInteractive, false, [&] { return CellsPainted(cells, kept_before, standard_before); });
 }
 
 // The customer search as its list reads it, key by key, and the two lists read whole.
@@ -984,10 +994,11 @@ int main(int argc, char** argv) {
       account.ShowDriverAccount();
     }, kInteractive);
     // The window's own fixed cost: the same steps for a code with no service (an empty grid).
+    // Shown, not judged: its statement finds nothing at once, so there is no time to be within 2x of.
     Measure("a driver's account, no service (window's fixed cost)", h, n, [&](int) {
       account.SetDriver(QStringLiteral("0"), QStringLiteral("x"));
       account.ShowDriverAccount();
-    }, kInteractive, true);
+    }, Target{}, true, [] { return std::string("(shown, not judged)"); });
   }
 
   // ---- reports and charts ----
@@ -1052,7 +1063,9 @@ int main(int argc, char** argv) {
       QApplication::processEvents();
       QTableView* grid = archive.findChild<QTableView*>(QStringLiteral("DBGrid1"));
       if (!grid || grid->model()->rowCount() == 0) Fail(QStringLiteral("the archive shows no call"));
-    }, Target{50, 2, "p95 < 50 ms, <= 2x raw"}, true, [&] {
+      // Judged by the archive's own target only: opening a window is mostly making it, which no
+      // statement does (its ratio is printed, as start-up's time is, not judged).
+    }, Target{50, 0, "p95 < 50 ms"}, true, [&] {
       return QStringLiteral("(resident memory %1 MB before, %2 MB after; peak %3 MB before, %4 MB after)")
           .arg(double(rss_before) / 1024, 0, 'f', 0)
           .arg(double(MemoryKb()) / 1024, 0, 'f', 0)
@@ -1066,6 +1079,8 @@ int main(int argc, char** argv) {
     // Painting alone: the rows in view of the first page painted again, no statement run. Every
     // keystroke pays it once its rows are read.
     if (auto* grid = archive.findChild<QTableView*>(QStringLiteral("DBGrid1"))) {
+      auto* cells = dynamic_cast<TextCellDelegate*>(grid->itemDelegate());
+      const int kept_before = cells ? cells->KeptPaints() : 0, standard_before = cells ? cells->StandardPaints() : 0;
       std::vector<double> paints;
       for (int i = 0; i <= runs(50, 10); ++i) {
         QElapsedTimer t;
@@ -1079,7 +1094,8 @@ int main(int argc, char** argv) {
       row.note = QStringLiteral("(no statement: %1 rows in view)")
                      .arg(grid->rowAt(grid->viewport()->height() - 1) < 0 ? grid->model()->rowCount()
                                                                             : grid->rowAt(grid->viewport()->height() - 1) + 1)
-                     .toStdString();
+                     .toStdString() +
+                 " " + CellsPainted(cells, kept_before, standard_before);
       Add(row);
     }
     auto* tel = archive.findChild<QLineEdit*>(QStringLiteral("MaskEdit2"));

@@ -4,7 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
-#include <vector>
+#include <deque>
 
 #include "calls/call_list.h"
 #include "calls/call_log.h"
@@ -48,7 +48,7 @@ class CallListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
  private:
-  std::vector<CallRow> rows_;
+  std::deque<CallRow> rows_;  // a new call goes on top without moving the others
   QStringList titles_;
   QString date_;
   bool loaded_ = false;

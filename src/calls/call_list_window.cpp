@@ -21,6 +21,8 @@
 #include "ui/form_keys.h"
 #include "ui/live_refresh.h"
 #include "ui/prompter.h"
+#include "ui/text_measures.h"
+#include "ui/window_fit.h"
 
 namespace cabdesk {
 
@@ -43,6 +45,9 @@ CallListWindow::CallListWindow(AppContext& ctx, ServiceWindows* services, QWidge
   model_->SetTitles(
       {w::kColumnLine, w::kColumnDate, w::kColumnTime, w::kColumnTel, w::kColumnName, w::kColumnFamily});
   SetUpCallGrid(grid_, model_);
+  // Every call logged moves the rows in view down and paints them again: names, numbers and times
+  // already laid out are not shaped again. (Before the columns are hidden: the header is replaced.)
+  KeepTextMeasures(grid_);
   for (int i = CallListModel::kShownColumns; i < CallListModel::kColumns; ++i) grid_->setColumnHidden(i, true);
 
   auto* frame = new QGroupBox(w::kAddressFrame, this);
@@ -211,6 +216,8 @@ void CallListWindow::ShowNewCall(const CallRow& call) {
     ShowTodayCalls();
     return;
   }
+  // The columns were sized to the calls read: the new call's texts widen those they do not fit in.
+  if (const std::optional<int> row = RowOfCall(call.r, call.line)) WindowFit::FitColumnsToRow(grid_, *row);
   // The inserted row moved the selected call down with it; an empty list selects the new call.
   if (!grid_->currentIndex().isValid()) SelectRow(0);
   UpdateActions();
@@ -241,7 +248,9 @@ std::optional<CallRow> CallListWindow::SelectedCall() const {
 
 void CallListWindow::ShowAddress() {
   const std::optional<CallRow> call = SelectedCall();
-  memo_->setPlainText(call ? call->address : QString());
+  const QString address = call ? call->address : QString();
+  // A new call on top keeps the operator's call selected: its address is not laid out again.
+  if (memo_->toPlainText() != address) memo_->setPlainText(address);
 }
 
 void CallListWindow::DeleteSelected() {

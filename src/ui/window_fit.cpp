@@ -60,6 +60,25 @@ void WindowFit::SizeColumns(QTableView* view) {
   }
 }
 
+void WindowFit::FitColumnsToRow(QTableView* view, int row) {
+  QAbstractItemModel* model = view->model();
+  if (!model || row < 0 || row >= model->rowCount()) return;
+  QHeaderView* header = view->horizontalHeader();
+  const int widest = std::max(120, view->viewport()->width() / 2);
+  // The stretched last section takes what is left; it is not sized.
+  int last = -1;
+  for (int v = header->count() - 1; v >= 0 && last < 0; --v) {
+    if (!header->isSectionHidden(header->logicalIndex(v))) last = header->logicalIndex(v);
+  }
+  for (int c = 0; c < header->count(); ++c) {
+    if (header->isSectionHidden(c) || (c == last && header->stretchLastSection())) continue;
+    // As QTableView sizes a column: the cell's size hint and the grid line.
+    const int wanted =
+        std::min(widest, view->sizeHintForIndex(model->index(row, c)).width() + (view->showGrid() ? 1 : 0));
+    if (wanted > header->sectionSize(c)) header->resizeSection(c, wanted);
+  }
+}
+
 void WindowFit::FollowGrids() {
   // A window opened at its first size grows until its grids show every column whole (the screen
   // permitting); one the operator sized keeps his size.

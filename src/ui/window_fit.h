@@ -24,6 +24,9 @@ class WindowFit : public QObject {
   static QRect Fitted(const QWidget* window, const QRect& client, const QRect& available);
   // Columns sized to their content and headers, none wider than half the grid.
   static void SizeColumns(QTableView* view);
+  // A row added after the columns were sized: each column its texts do not fit in is widened as
+  // SizeColumns would widen it (only this row is measured); no column is narrowed.
+  static void FitColumnsToRow(QTableView* view, int row);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

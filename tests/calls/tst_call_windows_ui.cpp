@@ -1,5 +1,6 @@
 // The caller-ID poll, the call list (TForm51) and the call archive (TForm39), driven through
 // their controls.
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <future>
@@ -10,10 +11,12 @@
 
 #include "calls/call_archive_pages.h"
 #include "calls/call_intake_window.h"
+#include "calls/call_list_model.h"
 #include "calls/call_list_window.h"
 #include "calls/caller_id_sources.h"
 #include "calls/calls_words.h"
 #include "support/test_support.h"
+#include "ui/window_fit.h"
 
 using namespace cabdesk;
 namespace w = calls_words;
@@ -437,6 +440,36 @@ class CallWindowsTest : public QObject {
     QTest::keyClick(Grid(&list), Qt::Key_Return);
     QVERIFY(app.prompter.questions.isEmpty());
     QVERIFY(fake.quick.empty());
+  }
+
+  // A list opened on a day with no call has its columns as wide as their titles; each call that
+  // arrives widens the columns its texts do not fit in, to the widths sizing the whole list gives.
+  void newCallWidensTheColumnsItDoesNotFit() {
+    App app;
+    app.AddCustomer(1, QString::fromUtf8("محمدرضا"), QStringLiteral("11111111"));
+    app.AddCustomer(2, QString::fromUtf8("عبدالحسين"), QStringLiteral("22222222"));
+    CallListWindow list(app.ctx, nullptr);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QApplication::processEvents();  // the sizing that follows the list's first reading
+    QTableView* grid = Grid(&list);
+    QCOMPARE(grid->model()->rowCount(), 0);
+    auto device = std::make_unique<QueuedCallerIdDevice>();
+    QueuedCallerIdDevice* queue = device.get();
+    CallIntake intake(app.ctx);
+    intake.SetDevice(std::move(device));
+    intake.SetRinger(std::make_unique<SilentRinger>());
+    QHeaderView* header = grid->horizontalHeader();
+    const int title_width = header->sectionSize(1);
+    for (const char* number : {"02111111111", "09350000000", "02122222222"}) {
+      queue->PushCall(1, 1, QString::fromLatin1(number));
+      intake.Poll(nullptr);
+      QList<int> grown;
+      for (int c = 0; c + 1 < CallListModel::kShownColumns; ++c) grown << header->sectionSize(c);
+      WindowFit::SizeColumns(grid);
+      for (int c = 0; c + 1 < CallListModel::kShownColumns; ++c) QCOMPARE(grown[c], header->sectionSize(c));
+    }
+    QVERIFY(header->sectionSize(1) > title_width);  // the date is wider than its title
   }
 
   void newCallsGoOnTopWithoutReadingTheDayAgain() {

@@ -1,15 +1,102 @@
 // Grids whose texts are measured once (ui/text_measures.h) size their columns and titles exactly
 // as the standard grid does, for every kind of text, after the texts change and after the font
-// changes; repeated texts are measured once.
+// changes; repeated texts are measured once. Their cells painted from kept layouts give the very
+// pixels of the standard painting, in plain grids of every kind of cell and in the call archive,
+// the open call list and a driver's account, with a selected row and the focus.
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
+#include <functional>
 
+#include "accounts/driver_account_window.h"
+#include "accounts/settlement_fixture.h"
+#include "calls/call_archive_window.h"
+#include "calls/call_list_window.h"
+#include "calls/call_log.h"
+#include "support/test_support.h"
+#include "ui/program_look.h"
 #include "ui/text_measures.h"
 
 using namespace cabdesk;
+
+namespace {
+
+// Fills a grid's model and sets the grid up (its selection, focus, options) for one painting case.
+using Setup = std::function<void(QStandardItemModel*, QTableView*)>;
+
+TextCellDelegate* KeptDelegate(QTableView* grid) { return dynamic_cast<TextCellDelegate*>(grid->itemDelegate()); }
+
+// The grid as the kept painting and as the standard painting draw it, and how many pixels differ.
+struct Paintings {
+  QImage kept, standard;
+  int kept_cells = 0;
+  int differing = 0;
+};
+
+Paintings PaintBothWays(QTableView* grid) {
+  TextCellDelegate* delegate = KeptDelegate(grid);
+  Paintings p;
+  if (!delegate) return p;
+  const int kept_before = delegate->KeptPaints();
+  delegate->SetKeptPainting(true);
+  p.kept = grid->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  p.kept_cells = delegate->KeptPaints() - kept_before;
+  delegate->SetKeptPainting(false);
+  p.standard = grid->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  delegate->SetKeptPainting(true);
+  if (p.kept.size() != p.standard.size()) {
+    p.differing = -1;
+    return p;
+  }
+  for (int y = 0; y < p.kept.height(); ++y) {
+    const auto* a = reinterpret_cast<const QRgb*>(p.kept.constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(p.standard.constScanLine(y));
+    for (int x = 0; x < p.kept.width(); ++x) p.differing += a[x] != b[x] ? 1 : 0;
+  }
+  // With CABDESK_SHOT_DIR set, both paintings are kept for a look.
+  const QString dir = qEnvironmentVariable("CABDESK_SHOT_DIR");
+  if (!dir.isEmpty()) {
+    const QString tag = QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-') +
+                        QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    p.kept.save(dir + QLatin1Char('/') + tag + QStringLiteral("-kept.png"));
+    p.standard.save(dir + QLatin1Char('/') + tag + QStringLiteral("-standard.png"));
+  }
+  return p;
+}
+
+// Makes the grid's window active and the grid the focus, so its current cell has the focus.
+bool Focus(QTableView* grid) {
+  grid->window()->activateWindow();
+  if (!QTest::qWaitForWindowActive(grid->window())) return false;
+  grid->setFocus(Qt::OtherFocusReason);
+  return grid->hasFocus();
+}
+
+void Rows(QStandardItemModel* m, const QList<QStringList>& rows) {
+  for (const QStringList& row : rows) {
+    QList<QStandardItem*> items;
+    for (const QString& text : row) items << new QStandardItem(text);
+    m->appendRow(items);
+  }
+}
+
+const QList<QStringList> kPersianRows = {
+    {QStringLiteral("1"), QStringLiteral("1405/09/03"), QStringLiteral("10:42:07"), QStringLiteral("09121234567"),
+     QStringLiteral("محمدرضا"), QStringLiteral("كريمي")},
+    {QStringLiteral("2"), QStringLiteral("1405/09/03"), QStringLiteral("10:43:55"), QStringLiteral("02144561050"),
+     QStringLiteral("زهرا"), QStringLiteral("احمدي نژاد")},
+    {QStringLiteral("1"), QStringLiteral("۱۴۰۵/۰۹/۰۴"), QStringLiteral("۱۱:۰۰"), QStringLiteral("abc 123 سلام"),
+     QStringLiteral("ي ك ی ک"), QString()},
+    {QStringLiteral("2"), QStringLiteral("1405/09/04"), QString(), QStringLiteral("ناشناس"), QStringLiteral("علي"),
+     QStringLiteral("فرودگاه (مهرآباد)")}};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Setup)
 
 namespace {
 
@@ -64,7 +151,185 @@ struct Pair {
 class TextMeasuresTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  void initTestCase() { QApplication::setLayoutDirection(Qt::RightToLeft); }
+  void initTestCase() {
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    // The program's own look (its style and palette), as every window is painted.
+    SetUpProgramLook(*qApp);
+  }
+
+  // Each kind of cell painted both ways on the same grid: not one pixel differs. Plain cells are
+  // painted from kept layouts; the kinds the kept painting leaves alone still come out the same.
+  void keptPaintingMatchesTheStandard_data() {
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<bool>("kept_cells");  // whether some cells must be painted from kept layouts
+    QTest::newRow("persian and digits, row selected, focus") << Setup([](QStandardItemModel* m, QTableView* v) {
+      Rows(m, kPersianRows);
+      v->selectRow(1);
+      v->setCurrentIndex(m->index(1, 4));
+    }) << true;
+    QTest::newRow("left to right, a row selected") << Setup([](QStandardItemModel* m, QTableView* v) {
+      v->setLayoutDirection(Qt::LeftToRight);
+      Rows(m, kPersianRows);
+      v->selectRow(2);
+    }) << true;
+    QTest::newRow("aligned right, centred, top and bottom") << Setup([](QStandardItemModel* m, QTableView* v) {
+      Rows(m, kPersianRows);
+      const Qt::Alignment ways[] = {Qt::AlignRight | Qt::AlignVCenter, Qt::AlignCenter, Qt::AlignLeft | Qt::AlignTop,
+                                    Qt::AlignHCenter | Qt::AlignBottom};
+      for (int r = 0; r < m->rowCount(); ++r) {
+        for (int c = 0; c < m->columnCount(); ++c) m->item(r, c)->setTextAlignment(ways[(r + c) % 4]);
+      }
+      v->verticalHeader()->setDefaultSectionSize(40);
+      v->setCurrentIndex(m->index(0, 3));
+    }) << true;
+    QTest::newRow("colours of their own, greyed row selected") << Setup([](QStandardItemModel* m, QTableView* v) {
+      Rows(m, kPersianRows);
+      for (int c = 0; c < m->columnCount(); ++c) {
+        m->item(1, c)->setBackground(QColor(0xd6, 0xd6, 0xd6));
+        m->item(1, c)->setForeground(QColor(0x80, 0x80, 0x80));
+        m->item(3, c)->setForeground(QColor(0xc0, 0, 0));
+      }
+      v->selectRow(1);
+    }) << true;
+    QTest::newRow("alternating rows, no word wrap, no grid") << Setup([](QStandardItemModel* m, QTableView* v) {
+      Rows(m, kPersianRows);
+      v->setAlternatingRowColors(true);
+      v->setWordWrap(false);
+      v->setShowGrid(false);
+      v->selectRow(3);
+    }) << true;
+    QTest::newRow("disabled grid") << Setup([](QStandardItemModel* m, QTableView* v) {
+      Rows(m, kPersianRows);
+      v->selectRow(0);
+      v->setEnabled(false);
+    }) << true;
+    QTest::newRow("elided, wrapped and two-line texts") << Setup([](QStandardItemModel* m, QTableView* v) {
+      Rows(m, {{QString(200, QChar(0x0645)), QStringLiteral("خيلي بلند عنوان ستون كه جا نمي شود"),
+                QStringLiteral("first\nsecond"), QStringLiteral("x")}});
+      for (int c = 0; c < 3; ++c) v->setColumnWidth(c, 60);
+      v->verticalHeader()->setDefaultSectionSize(50);
+      v->setCurrentIndex(m->index(0, 0));
+    }) << true;
+    QTest::newRow("check boxes, icons, fonts of their own") << Setup([](QStandardItemModel* m, QTableView* v) {
+      Rows(m, kPersianRows);
+      m->item(0, 4)->setCheckable(true);
+      m->item(0, 4)->setCheckState(Qt::Checked);
+      QPixmap dot(8, 8);
+      dot.fill(Qt::red);
+      m->item(1, 4)->setIcon(QIcon(dot));
+      QFont bold = v->font();
+      bold.setBold(true);
+      m->item(2, 4)->setFont(bold);
+      v->selectRow(0);
+    }) << true;
+    QTest::newRow("a style sheet on the grid") << Setup([](QStandardItemModel* m, QTableView* v) {
+      Rows(m, kPersianRows);
+      v->setStyleSheet(QStringLiteral("QTableView { background: #ffffe0; }"));
+      v->selectRow(0);
+    }) << false;
+  }
+  void keptPaintingMatchesTheStandard() {
+    QFETCH(Setup, setup);
+    QFETCH(bool, kept_cells);
+    QStandardItemModel model;
+    model.setHorizontalHeaderLabels({QStringLiteral("خط"), QStringLiteral("تاريخ"), QStringLiteral("زمان"),
+                                     QStringLiteral("تلفن"), QStringLiteral("نام"), QStringLiteral("نام خانوادگي")});
+    QTableView grid;
+    grid.setModel(&model);
+    KeepTextMeasures(&grid);
+    setup(&model, &grid);
+    grid.resize(700, 260);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const bool enabled = grid.isEnabled();
+    QVERIFY(!enabled || Focus(&grid));
+    const Paintings p = PaintBothWays(&grid);
+    QCOMPARE(p.differing, 0);
+    QCOMPARE(p.kept_cells > 0, kept_cells);
+  }
+
+  // The three windows that keep their grids' measures, with Persian rows, a selected row and the
+  // focus in the grid: painted from kept layouts, the same pixels as the standard painting.
+  void windowsPaintAsTheStandard_data() {
+    QTest::addColumn<QString>("window");
+    QTest::newRow("call archive") << QStringLiteral("archive");
+    QTest::newRow("open call list") << QStringLiteral("list");
+    QTest::newRow("driver account") << QStringLiteral("account");
+  }
+  void windowsPaintAsTheStandard() {
+    QFETCH(QString, window);
+    testing::TestApp app;
+    const QStringList names = {QStringLiteral("محمدرضا"), QStringLiteral("زهرا"), QStringLiteral("علي"),
+                               QStringLiteral("حسن")};
+    const QStringList families = {QStringLiteral("كريمي"), QStringLiteral("احمدي نژاد"), QStringLiteral("رستمي"),
+                                  QStringLiteral("كاظمي")};
+    std::unique_ptr<QDialog> shown;
+    if (window == QLatin1String("archive")) {
+      for (int i = 0; i < 30; ++i) {
+        app.db.Run(QStringLiteral("INSERT INTO Arshive (R, Line, CodeT, DateT, TimeT, TelT, NameT, FamilyT) "
+                                  "VALUES (:P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8)"),
+                   {{QStringLiteral(":P1"), i + 1},
+                    {QStringLiteral(":P2"), 1 + i % 2},
+                    {QStringLiteral(":P3"), QString::number(100 + i % 7)},
+                    {QStringLiteral(":P4"), QStringLiteral("1405/09/%1").arg(1 + i % 9, 2, 10, QLatin1Char('0'))},
+                    {QStringLiteral(":P5"), QStringLiteral("1%1:%2:00").arg(i % 10).arg(10 + i, 2, 10, QLatin1Char('0'))},
+                    {QStringLiteral(":P6"), QStringLiteral("0912%1").arg(1234500 + i % 5)},
+                    {QStringLiteral(":P7"), names[i % 4]},
+                    {QStringLiteral(":P8"), families[i % 3]}});
+      }
+      shown = std::make_unique<CallArchiveWindow>(app.ctx, ArchivePrintHook{});
+    } else if (window == QLatin1String("list")) {
+      for (int i = 0; i < 4; ++i) {
+        app.db.Run(QStringLiteral("INSERT INTO Customer (R, Code, Name, Family, Tel, Address) "
+                                  "VALUES (:P1, :P2, :P3, :P4, :P5, :P6)"),
+                   {{QStringLiteral(":P1"), i + 1},
+                    {QStringLiteral(":P2"), QString::number(i + 1)},
+                    {QStringLiteral(":P3"), names[i]},
+                    {QStringLiteral(":P4"), families[i % 3]},
+                    {QStringLiteral(":P5"), QStringLiteral("0912123450%1").arg(i)},
+                    {QStringLiteral(":P6"), QStringLiteral("تهران، خيابان آزادي")}});
+      }
+      SilentRinger silent;
+      for (int i = 0; i < 12; ++i) {
+        LogIncomingCall(app.db, app.state, app.ctx.clock, silent, 1 + i % 2,
+                        i % 5 == 4 ? QStringLiteral("02144561050") : QStringLiteral("0912123450%1").arg(i % 4));
+      }
+      shown = std::make_unique<CallListWindow>(app.ctx, nullptr);
+    } else {
+      testing::AddSettlementDriver(app.db, QStringLiteral("7"), names[3], families[0]);
+      for (int i = 0; i < 12; ++i) {
+        testing::Trip t;
+        t.date = QStringLiteral("1405/09/%1").arg(1 + i, 2, 10, QLatin1Char('0'));
+        t.driver = QStringLiteral("7");
+        t.pardakht = words::kPardakhtUnpaid;
+        t.price = 50000 + 2500 * i;
+        t.komo = 5000 + 250 * i;
+        testing::AddTrip(app.db, t);
+      }
+      auto account = std::make_unique<DriverAccountWindow>(app.ctx, AccountLinks{});
+      account->SetDriver(QStringLiteral("7"), names[3]);
+      account->ShowDriverAccount();
+      shown = std::move(account);
+    }
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    auto* grid = shown->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    QVERIFY(grid && KeptDelegate(grid));
+    QVERIFY(grid->model()->rowCount() >= 4);
+    QVERIFY(Focus(grid));
+    grid->selectionModel()->setCurrentIndex(grid->model()->index(2, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QApplication::processEvents();
+    QVERIFY(grid->selectionModel()->isRowSelected(2, QModelIndex()));
+    const Paintings p = PaintBothWays(grid);
+    QCOMPARE(p.differing, 0);
+    QVERIFY(p.kept_cells > 0);
+    // The same again from the layouts kept by the first painting.
+    const int kept = KeptDelegate(grid)->KeptLayouts();
+    QVERIFY(kept > 0);
+    QCOMPARE(PaintBothWays(grid).differing, 0);
+    QCOMPARE(KeptDelegate(grid)->KeptLayouts(), kept);
+  }
 
   void sameSizesAsTheStandardGrid_data() {
     QTest::addColumn<QStringList>("titles");
