@@ -189,6 +189,15 @@ class SqliteRaw : public RawSide {
   }
   void Run(size_t i) const override { replays_[i].Run(); }
   void RunPreparing(size_t i) const override { replays_[i].RunPreparing(); }
+  std::string Note() const override {
+    // CABDESK_BENCH_SHOW_SQL=1 shows what each recorded run stepped (statement and rows).
+    if (qEnvironmentVariableIsSet("CABDESK_BENCH_SHOW_SQL")) {
+      for (size_t i = 0; i < ran_.size(); ++i) {
+        for (const RanStatement& r : ran_[i]) std::fprintf(stderr, "  run %zu, %ld rows: %s\n", i, r.rows, r.sql.substr(0, 600).c_str());
+      }
+    }
+    return {};
+  }
 
  private:
   sqlite3* h_;
