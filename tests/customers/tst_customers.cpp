@@ -1,5 +1,9 @@
 // Customer register operations on a fresh yearly file.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
+#include <functional>
 
 #include "customers/customer_words.h"
 #include "customers/customers.h"
@@ -123,7 +127,8 @@ class CustomersTest : public QObject {
     Db d;
     const QStringList names = {U("علي"), U("علی"), U("على"), U("عليرضا"), "Ab", "aB", "ab", "A_", "a[", "b",
                                U("كاظم"), U("کاظم"), U("يزدي"), U("یزدی"), "", "it's", "50%_off\\"};
-    const QStringList families = {U("كريمي"), U("کریمی"), U("رضايي"), "Ab", "ab", U("يزدي"), U("یزدي"), "x"};
+    const QStringList families = {U("كريمي"), U("کریمی"), U("رضايي"), "Ab", "ab", U("يزدي"), U("یزدي"), "x",
+                                  "KariMi-yazdi"};
     const QStringList addresses = {U("خيابان آزادي"), U("خیابان آزادی"), U("كوچه"), "Zone", "zone", "z", ""};
     const QStringList tels = {"0912", "09121", "0912", "021", "", "A1", "a1", "0935"};
     // Stored out of R order, with many rows of equal keys.
@@ -148,7 +153,9 @@ class CustomersTest : public QObject {
       for (const QString& typed : prefixes) {
         const auto s = static_cast<CustomerSearchStep>(step);
         const CustomerQuery sorted = CustomerSearchQuery(s, typed, CustomerSearchPlan::kSorted);
-        const CustomerQuery walk = CustomerSearchQuery(s, typed, CustomerSearchPlan::kOrderIndex);
+        // The walk as this backend writes it (on the server, a walk per spelling of the prefix).
+        const CustomerQuery walk = CustomerSearchQuery(s, typed, CustomerSearchPlan::kOrderIndex,
+                                                       d.db.IsPostgres() ? Backend::kPostgres : Backend::kSqlite);
         QStringList a, b;
         for (const CustomerRow& row : ReadCustomers(d.db, sorted)) a << QString::number(row.r);
         for (const CustomerRow& row : ReadCustomers(d.db, walk)) b << QString::number(row.r);
@@ -184,6 +191,63 @@ class CustomersTest : public QObject {
     QCOMPARE(SearchCustomers(d.db, "02").plan, CustomerSearchPlan::kOrderIndex);
     QCOMPARE(SearchCustomers(d.db, "0912").plan, CustomerSearchPlan::kSorted);
     QCOMPARE(SearchCustomers(d.db, U("مر")).plan, CustomerSearchPlan::kOrderIndex);
+  }
+
+  // On the server, a search whose prefix spans many stored addresses in other letter forms reads
+  // only the rows it shows first: the statement the list runs for its first rows reads a bounded
+  // number of rows, however many share the prefix's other spellings.
+  void serverWalkReadsOnlyFirstRows_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("step");
+    QTest::newRow("address, Persian forms typed") << U("خیابان ولی") << int(CustomerSearchStep::kAddress);
+    QTest::newRow("address, Arabic forms typed") << U("خيابان ولي عص") << int(CustomerSearchStep::kAddress);
+    QTest::newRow("address, one letter") << U("خ") << int(CustomerSearchStep::kAddress);
+    QTest::newRow("family") << U("کریمی") << int(CustomerSearchStep::kFamily);
+    QTest::newRow("name") << U("ک") << int(CustomerSearchStep::kName);
+  }
+  void serverWalkReadsOnlyFirstRows() {
+    QFETCH(QString, typed);
+    QFETCH(int, step);
+    Db d;
+    if (!d.db.IsPostgres()) QSKIP("a check of the server's query plans");
+    // Many rows spelled apart from the matches, between them in the list's order: one in six in
+    // Valiasr, in both spellings.
+    d.db.Run(QStringLiteral(
+                 "insert into Customer (R, Code, Name, Family, Tel, Tel2, Tel3, Tel4, Tel5, Address, TarekhE, MB) "
+                 "select i + 1, (i + 1)::text, case when i % 4 = 0 then :N2 else :N1 end, "
+                 "case when i % 5 = 0 then :F2 else :F1 end, '', '', '', '', '', "
+                 "(array[:S0, :S1, :S2, :S3, :S4])[case when i % 12 = 5 then 4 when i % 12 = 11 then 5 else 1 + i % 3 end] || ' ' || i, "
+                 "'1405/01/01', 0 from generate_series(0, 5999) AS i"),
+             {{":N1", U("كاظم")}, {":N2", U("ليلا")}, {":F1", U("كريمي")}, {":F2", U("کریمی")},
+              {":S0", U("خيابان آزادي")}, {":S1", U("خيابان جمهوري")}, {":S2", U("خيابان شريعتي")},
+              {":S3", U("خيابان ولي عصر")}, {":S4", U("خیابان ولی عصر")}});
+    d.db.Run(QStringLiteral("ANALYZE Customer"));
+    const CustomerSearch s = SearchCustomers(d.db, typed);
+    QCOMPARE(int(s.step), step);
+    // The statement as the list reads its first rows, the values written in (EXPLAIN takes no binds).
+    QString sql = s.query.sql + QStringLiteral(" LIMIT 256 OFFSET 0");
+    Binds binds = s.query.binds;
+    std::sort(binds.begin(), binds.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    for (const auto& [name, value] : binds) {
+      sql.replace(name, QLatin1Char('\'') + value.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''));
+    }
+    QSqlQuery plan = d.db.Run(QStringLiteral("EXPLAIN (ANALYZE, FORMAT JSON) ") + sql);
+    QVERIFY(plan.next());
+    const QJsonDocument doc = QJsonDocument::fromJson(plan.value(0).toString().toUtf8());
+    // Every row a scan read: the ones it gave and the ones its tests left out.
+    double read = 0;
+    std::function<void(const QJsonObject&)> walk = [&](const QJsonObject& node) {
+      if (node.value(QStringLiteral("Node Type")).toString().contains(QStringLiteral("Scan"))) {
+        read += node.value(QStringLiteral("Actual Rows")).toDouble() * node.value(QStringLiteral("Actual Loops")).toDouble() +
+                node.value(QStringLiteral("Rows Removed by Filter")).toDouble();
+      }
+      for (const QJsonValue& child : node.value(QStringLiteral("Plans")).toArray()) walk(child.toObject());
+    };
+    walk(doc.array().at(0).toObject().value(QStringLiteral("Plan")).toObject());
+    QVERIFY2(read <= 256 + 64, qPrintable(QStringLiteral("%1 rows read: %2").arg(read).arg(plan.value(0).toString())));
+    const QStringList codes = Codes(d.db, s.query);
+    QVERIFY(codes.size() >= 500);
+    QCOMPARE(codes, Codes(d.db, CustomerSearchQuery(s.step, typed)));
   }
 
   void proposedCodeFollowsNumericR() {
