@@ -118,17 +118,23 @@ StepShape ShapeOf(CustomerSearchStep step) {
   return {};
 }
 
+// The walk of a bounded step's order index, `condition` deciding where a range does not.
+PrefixWalk WalkOf(const StepShape& shape, const QString& condition) {
+  return {QStringLiteral("Customer"), shape.column, shape.folded, shape.order, shape.order_index, condition};
+}
+
 // The search's condition; `binds` gets the typed prefix and its ranges. kSorted narrows through
 // the search indexes; kOrderIndex leaves the narrowing to the walk (PrefixWalkSql).
-QString SearchCondition(CustomerSearchStep step, const QString& typed, CustomerSearchPlan plan, Binds& binds) {
+QString SearchCondition(CustomerSearchStep step, const QString& typed, CustomerSearchPlan plan, Binds& binds,
+                        Backend backend) {
   const QString t = typed.trimmed();
-  binds.push_back({kP1, LikePrefixPattern(t)});
-  auto like = [](const QString& column) { return column + QStringLiteral(" LIKE :P1 ESCAPE '\\'"); };
   if (step == CustomerSearchStep::kTelephone) {
-    const QString any = like(QStringLiteral("Tel")) + QStringLiteral(" Or ") + like(QStringLiteral("Tel2")) +
-                        QStringLiteral(" Or ") + like(QStringLiteral("Tel3"));
+    const QString any =
+        PrefixAnySql(backend, {QStringLiteral("Tel"), QStringLiteral("Tel2"), QStringLiteral("Tel3")}, t, binds);
     return plan == CustomerSearchPlan::kSorted ? any : QStringLiteral("(%1)").arg(any);
   }
+  binds.push_back({kP1, LikePrefixPattern(t)});
+  auto like = [](const QString& column) { return column + QStringLiteral(" LIKE :P1 ESCAPE '\\'"); };
   const StepShape shape = ShapeOf(step);
   const QString expr = shape.folded ? FoldedColumnSql(shape.column) : shape.column;
   QString where = like(expr);
@@ -163,12 +169,11 @@ bool HasIndex(const Database& db, const QString& name) {
 CustomerQuery CustomerSearchQuery(CustomerSearchStep step, const QString& typed, CustomerSearchPlan plan,
                                   Backend backend) {
   CustomerQuery query;
-  const QString where = SearchCondition(step, typed, plan, query.binds);
+  const QString where = SearchCondition(step, typed, plan, query.binds, backend);
   const StepShape shape = ShapeOf(step);
   if (plan == CustomerSearchPlan::kOrderIndex && shape.bounded) {
     // The order index walked over the typed prefix's part of it, as the backend walks best.
-    const PrefixWalk walk{QStringLiteral("Customer"), shape.column, shape.folded, shape.order, shape.order_index, where};
-    if (const std::optional<QString> sql = PrefixWalkSql(backend, walk, typed.trimmed(), query.binds)) {
+    if (const std::optional<QString> sql = PrefixWalkSql(backend, WalkOf(shape, where), typed.trimmed(), query.binds)) {
       query.sql = *sql;
       return query;
     }
@@ -181,6 +186,7 @@ CustomerQuery CustomerSearchQuery(CustomerSearchStep step, const QString& typed,
 }
 
 CustomerSearch SearchCustomers(const Database& db, const QString& typed) {
+  const Backend backend = db.IsPostgres() ? Backend::kPostgres : Backend::kSqlite;
   CustomerSearch found;
   for (int i = int(CustomerSearchStep::kCode); i <= int(CustomerSearchStep::kAddress); ++i) {
     const CustomerSearchStep step = CustomerSearchStep(i);
@@ -188,13 +194,14 @@ CustomerSearch SearchCustomers(const Database& db, const QString& typed) {
     // Whether the step finds anything (and, unnarrowed, how much), through the search indexes and
     // without the order: no row need be sorted to know.
     Binds binds;
-    const QString where = SearchCondition(step, typed, CustomerSearchPlan::kSorted, binds);
+    const QString where = SearchCondition(step, typed, CustomerSearchPlan::kSorted, binds, backend);
     bool walk = false;
     if (shape.bounded) {
       // One row tells; the server would otherwise read every match.
-      if (step != CustomerSearchStep::kAddress &&
-          !db.ScalarKept(QStringLiteral("select 1 from Customer where %1 limit 1").arg(where), binds).isValid()) {
-        continue;
+      if (step != CustomerSearchStep::kAddress) {
+        Binds probe_binds = binds;
+        const QString probe = PrefixProbeSql(backend, WalkOf(shape, where), typed.trimmed(), where, probe_binds);
+        if (!db.ScalarKept(probe, probe_binds).isValid()) continue;
       }
       walk = typed.trimmed().isEmpty() || !PrefixSpans(typed.trimmed(), shape.folded, 1).empty();
     } else {
@@ -208,11 +215,11 @@ CustomerSearch SearchCustomers(const Database& db, const QString& typed) {
     }
     found.step = step;
     found.plan = walk && HasIndex(db, shape.order_index) ? CustomerSearchPlan::kOrderIndex : CustomerSearchPlan::kSorted;
-    found.query = CustomerSearchQuery(step, typed, found.plan, db.IsPostgres() ? Backend::kPostgres : Backend::kSqlite);
+    found.query = CustomerSearchQuery(step, typed, found.plan, backend);
     return found;
   }
   found.step = CustomerSearchStep::kAddress;
-  found.query = CustomerSearchQuery(found.step, typed);
+  found.query = CustomerSearchQuery(found.step, typed, CustomerSearchPlan::kSorted, backend);
   return found;
 }
 

@@ -102,4 +102,39 @@ std::optional<QString> PrefixWalkSql(Backend backend, const PrefixWalk& walk, co
   return QStringLiteral("select * from (%1) AS walk%2 Order By %3").arg(walks.join(QStringLiteral(" union all ")), test, walk.order);
 }
 
+QString PrefixProbeSql(Backend backend, const PrefixWalk& walk, const QString& typed, const QString& sorted_condition,
+                       Binds& binds) {
+  if (backend == Backend::kPostgres && walk.folded) {
+    if (const auto range = PrefixRange(typed)) {
+      binds = {{QStringLiteral(":P2"), range->first}, {QStringLiteral(":P3"), range->second}};
+      return QStringLiteral("select 1 from %1 where %2 COLLATE NOCASE >= :P2 AND %2 COLLATE NOCASE < :P3 limit 1")
+          .arg(walk.table, FoldedColumnSql(walk.column));
+    }
+  }
+  return QStringLiteral("select 1 from %1 where %2 limit 1").arg(walk.table, sorted_condition);
+}
+
+QString PrefixAnySql(Backend backend, const QStringList& columns, const QString& typed, Binds& binds) {
+  if (backend == Backend::kPostgres) {
+    const std::vector<PrefixSpan> spans = PrefixSpans(typed, false, 8);
+    bool exact = !spans.empty();
+    for (const PrefixSpan& s : spans) exact = exact && s.exact;
+    if (exact) {
+      QStringList any;
+      for (size_t i = 0; i < spans.size(); ++i) {
+        const QString from = QStringLiteral(":Lo%1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString to = QStringLiteral(":Hi%1").arg(i, 2, 10, QLatin1Char('0'));
+        binds.push_back({from, spans[i].from});
+        binds.push_back({to, spans[i].to});
+        for (const QString& column : columns) any << QStringLiteral("(%1 >= %2 AND %1 < %3)").arg(column, from, to);
+      }
+      return any.join(QStringLiteral(" Or "));
+    }
+  }
+  binds.push_back({QStringLiteral(":P1"), LikePrefixPattern(typed)});
+  QStringList any;
+  for (const QString& column : columns) any << column + QStringLiteral(" LIKE :P1 ESCAPE '\\'");
+  return any.join(QStringLiteral(" Or "));
+}
+
 }  // namespace cabdesk

@@ -49,4 +49,20 @@ struct PrefixWalk {
 // has no range (see PrefixSpans): the caller walks the whole index with its condition.
 std::optional<QString> PrefixWalkSql(Backend backend, const PrefixWalk& walk, const QString& typed, Binds& binds);
 
+// Whether a prefix search over one column finds a row, as a statement giving one row or none.
+// SQLite tests `sorted_condition`, the search's condition narrowed through its search index, with
+// `binds` as they stand. On the server a folded column's search index range (the typed text folded
+// and lowered, as PrefixRange gives it) holds exactly the matches, so it alone is tested: the
+// server reads the index's first entry instead of guessing how many rows the LIKE test passes;
+// `binds` are replaced by the range's.
+QString PrefixProbeSql(Backend backend, const PrefixWalk& walk, const QString& typed, const QString& sorted_condition,
+                       Binds& binds);
+
+// The test that any of `columns` starts with the typed text (ASCII letters without case; the typed
+// text's letter and digit forms folded), `binds` getting its values. SQLite: each column LIKE the
+// typed prefix. The server lowers every value an ILIKE reads; there each column is compared with
+// the typed text's ranges instead when they hold exactly the matches (see PrefixSpans), so an
+// index's order can be walked and filtered cheaply, and an index can narrow each column.
+QString PrefixAnySql(Backend backend, const QStringList& columns, const QString& typed, Binds& binds);
+
 }  // namespace cabdesk
