@@ -107,7 +107,11 @@ QString PrefixProbeSql(Backend backend, const PrefixWalk& walk, const QString& t
   if (backend == Backend::kPostgres && walk.folded) {
     if (const auto range = PrefixRange(typed)) {
       binds = {{QStringLiteral(":P2"), range->first}, {QStringLiteral(":P3"), range->second}};
-      return QStringLiteral("select 1 from %1 where %2 COLLATE NOCASE >= :P2 AND %2 COLLATE NOCASE < :P3 limit 1")
+      // In the index's order: its first entry in the range answers. (Unordered, the server may walk
+      // another index of the column, guessing matches spread evenly where they lie together.)
+      return QStringLiteral(
+                 "select 1 from %1 where %2 COLLATE NOCASE >= :P2 AND %2 COLLATE NOCASE < :P3 "
+                 "Order By %2 COLLATE NOCASE limit 1")
           .arg(walk.table, FoldedColumnSql(walk.column));
     }
   }

@@ -53,8 +53,8 @@ std::optional<QString> PrefixWalkSql(Backend backend, const PrefixWalk& walk, co
 // SQLite tests `sorted_condition`, the search's condition narrowed through its search index, with
 // `binds` as they stand. On the server a folded column's search index range (the typed text folded
 // and lowered, as PrefixRange gives it) holds exactly the matches, so it alone is tested: the
-// server reads the index's first entry instead of guessing how many rows the LIKE test passes;
-// `binds` are replaced by the range's.
+// server reads the index's first entry in the range instead of guessing how many rows the LIKE
+// test passes; `binds` are replaced by the range's.
 QString PrefixProbeSql(Backend backend, const PrefixWalk& walk, const QString& typed, const QString& sorted_condition,
                        Binds& binds);
 
