@@ -174,6 +174,7 @@ static void CreateArchivePageIndexes(Database& db) {
 // On the server, the customer list's order indexes end with rowid (migration 12): SQLite's end with
 // it by themselves, PostgreSQL's do not, and a walk of a search's range in the list's order (see
 // data/prefix_walk.h) would otherwise sort each run of equal keys. The file needs none of them.
+// Left out, like the order indexes, when an old table cannot take one (a column it lacks).
 static const char* const kServerOrderIndexes[] = {
     "CREATE INDEX IF NOT EXISTS ix_customer_name_rowid ON Customer(Name, rowid)",
     "CREATE INDEX IF NOT EXISTS ix_customer_family_rowid ON Customer(Family, rowid)",
@@ -182,7 +183,7 @@ static const char* const kServerOrderIndexes[] = {
 
 static void CreateServerOrderIndexes(Database& db) {
   if (!db.IsPostgres()) return;
-  for (const char* sql : kServerOrderIndexes) db.Run(QString::fromUtf8(sql));
+  for (const char* sql : kServerOrderIndexes) db.TryRun(QString::fromUtf8(sql));
 }
 
 void CreateTables(Database& db) {
