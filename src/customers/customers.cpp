@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 
 #include "customers/customer_words.h"
+#include "data/prefix_walk.h"
 #include "data/text_forms.h"
 
 namespace cabdesk {
@@ -117,52 +118,29 @@ StepShape ShapeOf(CustomerSearchStep step) {
   return {};
 }
 
-// The stored texts a prefix search can match, as BINARY (the list's order) compares them: each
-// character of the folded prefix stands for itself, its other ASCII case, and in a folded column
-// the letter forms folded into it. Every match lies from the prefix of the smallest choices up to
-// the prefix of the largest with its last character advanced by one. None for an empty text or a
-// last character with no successor in UTF-16.
-std::optional<std::pair<QString, QString>> OrderRange(const QString& typed, bool folded) {
-  const QString p = FoldLetterForms(typed);
-  if (p.isEmpty()) return std::nullopt;
-  QString low = p, high = p;
-  for (int i = 0; i < p.size(); ++i) {
-    const char16_t c = p.at(i).unicode();
-    if (c >= u'a' && c <= u'z') low[i] = QChar(char16_t(c - (u'a' - u'A')));
-    if (c >= u'A' && c <= u'Z') high[i] = QChar(char16_t(c + (u'a' - u'A')));
-    if (folded && c == 0x064A) {
-      low[i] = QChar(0x0649);
-      high[i] = QChar(0x06CC);
-    }
-    if (folded && c == 0x0643) high[i] = QChar(0x06A9);
-  }
-  const char16_t last = high.back().unicode();
-  if (last >= 0xD7FF && (last < 0xE000 || last >= 0xFFFF)) return std::nullopt;
-  high.back() = QChar(char16_t(last + 1));
-  return std::make_pair(low, high);
+// The walk of a bounded step's order index, `condition` deciding where a range does not.
+PrefixWalk WalkOf(const StepShape& shape, const QString& condition) {
+  return {QStringLiteral("Customer"), shape.column, shape.folded, shape.order, shape.order_index, condition};
 }
 
 // The search's condition; `binds` gets the typed prefix and its ranges. kSorted narrows through
-// the search indexes, kOrderIndex through the order index where the step is `bounded`.
-QString SearchCondition(CustomerSearchStep step, const QString& typed, CustomerSearchPlan plan, Binds& binds) {
+// the search indexes; kOrderIndex leaves the narrowing to the walk (PrefixWalkSql).
+QString SearchCondition(CustomerSearchStep step, const QString& typed, CustomerSearchPlan plan, Binds& binds,
+                        Backend backend) {
   const QString t = typed.trimmed();
-  binds.push_back({kP1, LikePrefixPattern(t)});
-  auto like = [](const QString& column) { return column + QStringLiteral(" LIKE :P1 ESCAPE '\\'"); };
   if (step == CustomerSearchStep::kTelephone) {
-    const QString any = like(QStringLiteral("Tel")) + QStringLiteral(" Or ") + like(QStringLiteral("Tel2")) +
-                        QStringLiteral(" Or ") + like(QStringLiteral("Tel3"));
+    const QString any =
+        PrefixAnySql(backend, {QStringLiteral("Tel"), QStringLiteral("Tel2"), QStringLiteral("Tel3")}, t, binds);
     return plan == CustomerSearchPlan::kSorted ? any : QStringLiteral("(%1)").arg(any);
   }
+  binds.push_back({kP1, LikePrefixPattern(t)});
+  auto like = [](const QString& column) { return column + QStringLiteral(" LIKE :P1 ESCAPE '\\'"); };
   const StepShape shape = ShapeOf(step);
   const QString expr = shape.folded ? FoldedColumnSql(shape.column) : shape.column;
   QString where = like(expr);
   std::optional<std::pair<QString, QString>> range;
   QString narrowed;
-  if (plan == CustomerSearchPlan::kOrderIndex) {
-    // The order index's own column, compared as it orders.
-    if (shape.bounded) range = OrderRange(t, shape.folded);
-    narrowed = shape.column;
-  } else if (shape.folded) {
+  if (plan == CustomerSearchPlan::kSorted && shape.folded) {
     // The folded column's search index is searched over the typed prefix's range; LIKE decides.
     // (Code: LIKE narrows to its NOCASE index by itself.)
     range = PrefixRange(t);
@@ -188,10 +166,18 @@ bool HasIndex(const Database& db, const QString& name) {
 
 }  // namespace
 
-CustomerQuery CustomerSearchQuery(CustomerSearchStep step, const QString& typed, CustomerSearchPlan plan) {
+CustomerQuery CustomerSearchQuery(CustomerSearchStep step, const QString& typed, CustomerSearchPlan plan,
+                                  Backend backend) {
   CustomerQuery query;
-  const QString where = SearchCondition(step, typed, plan, query.binds);
+  const QString where = SearchCondition(step, typed, plan, query.binds, backend);
   const StepShape shape = ShapeOf(step);
+  if (plan == CustomerSearchPlan::kOrderIndex && shape.bounded) {
+    // The order index walked over the typed prefix's part of it, as the backend walks best.
+    if (const std::optional<QString> sql = PrefixWalkSql(backend, WalkOf(shape, where), typed.trimmed(), query.binds)) {
+      query.sql = *sql;
+      return query;
+    }
+  }
   const QString from = plan == CustomerSearchPlan::kOrderIndex
                            ? QStringLiteral("Customer INDEXED BY ") + shape.order_index
                            : QStringLiteral("Customer");
@@ -200,6 +186,7 @@ CustomerQuery CustomerSearchQuery(CustomerSearchStep step, const QString& typed,
 }
 
 CustomerSearch SearchCustomers(const Database& db, const QString& typed) {
+  const Backend backend = db.IsPostgres() ? Backend::kPostgres : Backend::kSqlite;
   CustomerSearch found;
   for (int i = int(CustomerSearchStep::kCode); i <= int(CustomerSearchStep::kAddress); ++i) {
     const CustomerSearchStep step = CustomerSearchStep(i);
@@ -207,14 +194,16 @@ CustomerSearch SearchCustomers(const Database& db, const QString& typed) {
     // Whether the step finds anything (and, unnarrowed, how much), through the search indexes and
     // without the order: no row need be sorted to know.
     Binds binds;
-    const QString where = SearchCondition(step, typed, CustomerSearchPlan::kSorted, binds);
+    const QString where = SearchCondition(step, typed, CustomerSearchPlan::kSorted, binds, backend);
     bool walk = false;
     if (shape.bounded) {
-      if (step != CustomerSearchStep::kAddress &&
-          !db.ScalarKept(QStringLiteral("select 1 from Customer where ") + where, binds).isValid()) {
-        continue;
+      // One row tells; the server would otherwise read every match.
+      if (step != CustomerSearchStep::kAddress) {
+        Binds probe_binds = binds;
+        const QString probe = PrefixProbeSql(backend, WalkOf(shape, where), typed.trimmed(), where, probe_binds);
+        if (!db.ScalarKept(probe, probe_binds).isValid()) continue;
       }
-      walk = typed.trimmed().isEmpty() || OrderRange(typed.trimmed(), shape.folded).has_value();
+      walk = typed.trimmed().isEmpty() || !PrefixSpans(typed.trimmed(), shape.folded, 1).empty();
     } else {
       const int matches = db.ScalarKept(QStringLiteral("select count(*) from (select 1 from Customer where %1 limit %2) AS matches")
                                         .arg(where)
@@ -226,11 +215,11 @@ CustomerSearch SearchCustomers(const Database& db, const QString& typed) {
     }
     found.step = step;
     found.plan = walk && HasIndex(db, shape.order_index) ? CustomerSearchPlan::kOrderIndex : CustomerSearchPlan::kSorted;
-    found.query = CustomerSearchQuery(step, typed, found.plan);
+    found.query = CustomerSearchQuery(step, typed, found.plan, backend);
     return found;
   }
   found.step = CustomerSearchStep::kAddress;
-  found.query = CustomerSearchQuery(found.step, typed);
+  found.query = CustomerSearchQuery(found.step, typed, CustomerSearchPlan::kSorted, backend);
   return found;
 }
 

@@ -63,9 +63,12 @@ struct CustomerSearch {
 // and letter and digit forms are folded on both sides.
 CustomerSearch SearchCustomers(const Database& db, const QString& typed);
 // The statement of one of the six searches for the typed text. SearchCustomers takes kOrderIndex
-// when many rows match, or when the step's index can be walked over just the typed prefix's part.
+// when many rows match, or when the step's index can be walked over just the typed prefix's part;
+// a walk is written as `backend` walks best (data/prefix_walk.h), with the same rows in the same
+// order on either.
 CustomerQuery CustomerSearchQuery(CustomerSearchStep step, const QString& typed,
-                                  CustomerSearchPlan plan = CustomerSearchPlan::kSorted);
+                                  CustomerSearchPlan plan = CustomerSearchPlan::kSorted,
+                                  Backend backend = Backend::kSqlite);
 
 // Reads the rows of a customer query.
 std::vector<CustomerRow> ReadCustomers(const Database& db, const CustomerQuery& query);

@@ -171,6 +171,21 @@ static void CreateArchivePageIndexes(Database& db) {
              .arg(folded_family));
 }
 
+// On the server, the customer list's order indexes end with rowid (migration 12): SQLite's end with
+// it by themselves, PostgreSQL's do not, and a walk of a search's range in the list's order (see
+// data/prefix_walk.h) would otherwise sort each run of equal keys. The file needs none of them.
+// Left out, like the order indexes, when an old table cannot take one (a column it lacks).
+static const char* const kServerOrderIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS ix_customer_name_rowid ON Customer(Name, rowid)",
+    "CREATE INDEX IF NOT EXISTS ix_customer_family_rowid ON Customer(Family, rowid)",
+    "CREATE INDEX IF NOT EXISTS ix_customer_address_rowid ON Customer(Address, rowid)",
+};
+
+static void CreateServerOrderIndexes(Database& db) {
+  if (!db.IsPostgres()) return;
+  for (const char* sql : kServerOrderIndexes) db.TryRun(QString::fromUtf8(sql));
+}
+
 void CreateTables(Database& db) {
   for (const char* sql : kCreate) {
     QString create = QString::fromUtf8(sql);
@@ -191,6 +206,7 @@ void CreateTables(Database& db) {
   db.Run(QString::fromUtf8(kDrawTicketIndex));
   CreateCallerNumberIndexes(db);
   CreateArchivePageIndexes(db);
+  CreateServerOrderIndexes(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
 }
 
@@ -239,6 +255,7 @@ void UpgradeSchema(Database& db) {
   if (version < 6) db.Run(QString::fromUtf8(kDrawTicketIndex));
   if (version < 10) CreateCallerNumberIndexes(db);
   if (version < 11) CreateArchivePageIndexes(db);
+  if (version < 12) CreateServerOrderIndexes(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
   t.Commit();
 }

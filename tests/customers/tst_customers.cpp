@@ -1,9 +1,14 @@
 // Customer register operations on a fresh yearly file.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
+#include <functional>
 
 #include "customers/customer_words.h"
 #include "customers/customers.h"
 #include "data/database.h"
+#include "data/prefix_walk.h"
 
 using namespace cabdesk;
 namespace cw = customer_words;
@@ -36,6 +41,31 @@ QStringList Codes(const Database& db, const CustomerQuery& q) {
   QStringList out;
   for (const CustomerRow& row : ReadCustomers(db, q)) out << row.code;
   return out;
+}
+
+// The rows the server's scans read to run `sql` (the ones they gave and the ones their tests left
+// out), from its plan as run; -1 when there is no plan. The values are written in: EXPLAIN takes
+// no binds.
+double RowsRead(const Database& db, QString sql, Binds binds) {
+  std::sort(binds.begin(), binds.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+  for (const auto& [name, value] : binds) {
+    sql.replace(name, QLatin1Char('\'') + value.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''));
+  }
+  QSqlQuery plan = db.Run(QStringLiteral("EXPLAIN (ANALYZE, FORMAT JSON) ") + sql);
+  if (!plan.next()) return -1;
+  const QJsonDocument doc = QJsonDocument::fromJson(plan.value(0).toString().toUtf8());
+  double read = 0;
+  std::function<void(const QJsonObject&)> walk = [&](const QJsonObject& node) {
+    if (node.value(QStringLiteral("Node Type")).toString().contains(QStringLiteral("Scan"))) {
+      read += node.value(QStringLiteral("Actual Rows")).toDouble() * node.value(QStringLiteral("Actual Loops")).toDouble() +
+              node.value(QStringLiteral("Rows Removed by Filter")).toDouble();
+    }
+    for (const QJsonValue& child : node.value(QStringLiteral("Plans")).toArray()) walk(child.toObject());
+  };
+  const QJsonObject top = doc.array().at(0).toObject().value(QStringLiteral("Plan")).toObject();
+  if (top.isEmpty()) return -1;
+  walk(top);
+  return read;
 }
 
 SubscriptionForm Form(const QString& code, const QString& name, const QString& family, const QString& tel1,
@@ -123,7 +153,8 @@ class CustomersTest : public QObject {
     Db d;
     const QStringList names = {U("علي"), U("علی"), U("على"), U("عليرضا"), "Ab", "aB", "ab", "A_", "a[", "b",
                                U("كاظم"), U("کاظم"), U("يزدي"), U("یزدی"), "", "it's", "50%_off\\"};
-    const QStringList families = {U("كريمي"), U("کریمی"), U("رضايي"), "Ab", "ab", U("يزدي"), U("یزدي"), "x"};
+    const QStringList families = {U("كريمي"), U("کریمی"), U("رضايي"), "Ab", "ab", U("يزدي"), U("یزدي"), "x",
+                                  "KariMi-yazdi"};
     const QStringList addresses = {U("خيابان آزادي"), U("خیابان آزادی"), U("كوچه"), "Zone", "zone", "z", ""};
     const QStringList tels = {"0912", "09121", "0912", "021", "", "A1", "a1", "0935"};
     // Stored out of R order, with many rows of equal keys.
@@ -148,7 +179,9 @@ class CustomersTest : public QObject {
       for (const QString& typed : prefixes) {
         const auto s = static_cast<CustomerSearchStep>(step);
         const CustomerQuery sorted = CustomerSearchQuery(s, typed, CustomerSearchPlan::kSorted);
-        const CustomerQuery walk = CustomerSearchQuery(s, typed, CustomerSearchPlan::kOrderIndex);
+        // The walk as this backend writes it (on the server, a walk per spelling of the prefix).
+        const CustomerQuery walk = CustomerSearchQuery(s, typed, CustomerSearchPlan::kOrderIndex,
+                                                       d.db.IsPostgres() ? Backend::kPostgres : Backend::kSqlite);
         QStringList a, b;
         for (const CustomerRow& row : ReadCustomers(d.db, sorted)) a << QString::number(row.r);
         for (const CustomerRow& row : ReadCustomers(d.db, walk)) b << QString::number(row.r);
@@ -184,6 +217,56 @@ class CustomersTest : public QObject {
     QCOMPARE(SearchCustomers(d.db, "02").plan, CustomerSearchPlan::kOrderIndex);
     QCOMPARE(SearchCustomers(d.db, "0912").plan, CustomerSearchPlan::kSorted);
     QCOMPARE(SearchCustomers(d.db, U("مر")).plan, CustomerSearchPlan::kOrderIndex);
+  }
+
+  // On the server, a search whose prefix spans many stored addresses in other letter forms reads
+  // only the rows it shows first: the statement the list runs for its first rows reads a bounded
+  // number of rows, however many share the prefix's other spellings.
+  void serverWalkReadsOnlyFirstRows_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("step");
+    QTest::newRow("address, Persian forms typed") << U("خیابان ولی") << int(CustomerSearchStep::kAddress);
+    QTest::newRow("address, Arabic forms typed") << U("خيابان ولي عص") << int(CustomerSearchStep::kAddress);
+    QTest::newRow("address, one letter") << U("خ") << int(CustomerSearchStep::kAddress);
+    QTest::newRow("family") << U("کریمی") << int(CustomerSearchStep::kFamily);
+    QTest::newRow("name") << U("ک") << int(CustomerSearchStep::kName);
+    QTest::newRow("family after many others") << U("نیک") << int(CustomerSearchStep::kFamily);
+  }
+  void serverWalkReadsOnlyFirstRows() {
+    QFETCH(QString, typed);
+    QFETCH(int, step);
+    Db d;
+    if (!d.db.IsPostgres()) QSKIP("a check of the server's query plans");
+    // Many rows spelled apart from the matches, between them in the list's order: one in six in
+    // Valiasr, in both spellings; one family stored after all the others.
+    d.db.Run(QStringLiteral(
+                 "insert into Customer (R, Code, Name, Family, Tel, Tel2, Tel3, Tel4, Tel5, Address, TarekhE, MB) "
+                 "select i + 1, (i + 1)::text, case when i % 4 = 0 then :N2 else :N1 end, "
+                 "case when i >= 5400 then :F3 when i % 2 = 0 then :F1 else :F2 end, '', '', '', '', '', "
+                 "(array[:S0, :S1, :S2, :S3, :S4])[case when i % 12 = 5 then 4 when i % 12 = 11 then 5 else 1 + i % 3 end] || ' ' || i, "
+                 "'1405/01/01', 0 from generate_series(0, 5999) AS i"),
+             {{":N1", U("كاظم")}, {":N2", U("ليلا")}, {":F1", U("كريمي")}, {":F2", U("کریمی")},
+              {":F3", U("نيكنام")}, {":S0", U("خيابان آزادي")}, {":S1", U("خيابان جمهوري")}, {":S2", U("خيابان شريعتي")},
+              {":S3", U("خيابان ولي عصر")}, {":S4", U("خیابان ولی عصر")}});
+    d.db.Run(QStringLiteral("VACUUM ANALYZE Customer"));  // as a server keeps a settled table
+    const CustomerSearch s = SearchCustomers(d.db, typed);
+    QCOMPARE(int(s.step), step);
+    // The list's first rows, and the step's test of whether the prefix finds anything at all.
+    const double read = RowsRead(d.db, s.query.sql + QStringLiteral(" LIMIT 256 OFFSET 0"), s.query.binds);
+    QVERIFY2(read >= 0 && read <= 256 + 64, qPrintable(QStringLiteral("%1 rows read").arg(read)));
+    if (s.step == CustomerSearchStep::kName || s.step == CustomerSearchStep::kFamily) {
+      PrefixWalk walk;
+      walk.table = QStringLiteral("Customer");
+      walk.column = s.step == CustomerSearchStep::kName ? QStringLiteral("Name") : QStringLiteral("Family");
+      walk.folded = true;
+      Binds probe_binds;
+      const QString probe = PrefixProbeSql(Backend::kPostgres, walk, typed, QString(), probe_binds);
+      const double probed = RowsRead(d.db, probe, probe_binds);
+      QVERIFY2(probed >= 0 && probed <= 16, qPrintable(QStringLiteral("%1 rows read by %2").arg(probed).arg(probe)));
+    }
+    const QStringList codes = Codes(d.db, s.query);
+    QVERIFY(codes.size() >= 500);
+    QCOMPARE(codes, Codes(d.db, CustomerSearchQuery(s.step, typed)));
   }
 
   void proposedCodeFollowsNumericR() {
