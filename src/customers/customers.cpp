@@ -1,5 +1,8 @@
 #include "customers/customers.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -166,6 +169,24 @@ bool HasIndex(const Database& db, const QString& name) {
 
 }  // namespace
 
+namespace {
+
+// The binds `sql` names. A walk whose ranges decide alone leaves the search's LIKE test, and so its
+// pattern, out; a statement is given only the values it asks for (the server's list reader refuses
+// a value the statement has no place for).
+Binds NamedIn(const QString& sql, Binds binds) {
+  binds.erase(std::remove_if(binds.begin(), binds.end(),
+                             [&sql](const auto& bind) {
+                               const QRegularExpression named(QRegularExpression::escape(bind.first) +
+                                                              QStringLiteral("(?![A-Za-z0-9_])"));
+                               return !named.match(sql).hasMatch();
+                             }),
+              binds.end());
+  return binds;
+}
+
+}  // namespace
+
 CustomerQuery CustomerSearchQuery(CustomerSearchStep step, const QString& typed, CustomerSearchPlan plan,
                                   Backend backend) {
   CustomerQuery query;
@@ -175,6 +196,7 @@ CustomerQuery CustomerSearchQuery(CustomerSearchStep step, const QString& typed,
     // The order index walked over the typed prefix's part of it, as the backend walks best.
     if (const std::optional<QString> sql = PrefixWalkSql(backend, WalkOf(shape, where), typed.trimmed(), query.binds)) {
       query.sql = *sql;
+      query.binds = NamedIn(query.sql, std::move(query.binds));
       return query;
     }
   }
@@ -182,6 +204,7 @@ CustomerQuery CustomerSearchQuery(CustomerSearchStep step, const QString& typed,
                            ? QStringLiteral("Customer INDEXED BY ") + shape.order_index
                            : QStringLiteral("Customer");
   query.sql = QStringLiteral("select * from %1 where %2 Order By %3").arg(from, where, shape.order);
+  query.binds = NamedIn(query.sql, std::move(query.binds));
   return query;
 }
 
