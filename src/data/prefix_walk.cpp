@@ -31,6 +31,15 @@ QString Advanced(QString text) {
 // Ranges a server walk is split into at most: each is planned as a walk of its own.
 constexpr int kMostServerSpans = 32;
 
+// Binds the `i`th range's bounds as :LoNN and :HiNN and gives their names.
+std::pair<QString, QString> BindSpan(size_t i, const PrefixSpan& span, Binds& binds) {
+  const QString from = QStringLiteral(":Lo%1").arg(i, 2, 10, QLatin1Char('0'));
+  const QString to = QStringLiteral(":Hi%1").arg(i, 2, 10, QLatin1Char('0'));
+  binds.push_back({from, span.from});
+  binds.push_back({to, span.to});
+  return {from, to};
+}
+
 }  // namespace
 
 std::vector<PrefixSpan> PrefixSpans(const QString& typed, bool folded, int most) {
@@ -92,10 +101,7 @@ std::optional<QString> PrefixWalkSql(Backend backend, const PrefixWalk& walk, co
   // first rows, instead of sorting each range whole.
   QStringList walks;
   for (size_t i = 0; i < spans.size(); ++i) {
-    const QString from = QStringLiteral(":Lo%1").arg(i, 2, 10, QLatin1Char('0'));
-    const QString to = QStringLiteral(":Hi%1").arg(i, 2, 10, QLatin1Char('0'));
-    binds.push_back({from, spans[i].from});
-    binds.push_back({to, spans[i].to});
+    const auto [from, to] = BindSpan(i, spans[i], binds);
     walks << QStringLiteral("(select * from %1 where %2 >= %3 AND %2 < %4 Order By %5 LIMIT (select null::bigint))")
                  .arg(walk.table, walk.column, from, to, walk.order);
   }
@@ -126,10 +132,7 @@ QString PrefixAnySql(Backend backend, const QStringList& columns, const QString&
     if (exact) {
       QStringList any;
       for (size_t i = 0; i < spans.size(); ++i) {
-        const QString from = QStringLiteral(":Lo%1").arg(i, 2, 10, QLatin1Char('0'));
-        const QString to = QStringLiteral(":Hi%1").arg(i, 2, 10, QLatin1Char('0'));
-        binds.push_back({from, spans[i].from});
-        binds.push_back({to, spans[i].to});
+        const auto [from, to] = BindSpan(i, spans[i], binds);
         for (const QString& column : columns) any << QStringLiteral("(%1 >= %2 AND %1 < %3)").arg(column, from, to);
       }
       return any.join(QStringLiteral(" Or "));
