@@ -1,6 +1,5 @@
 #include "calls/call_archive_pages.h"
 
-#include <QSqlQuery>
 #include <limits>
 
 #include "data/database.h"
@@ -49,7 +48,7 @@ QString ArchivePages::PageSql(bool from_key, bool by_offset) const {
 
 // The rows of the search between the row ids walked so far and the next kWalkRows, up to a page;
 // empty parts of the archive are passed over until a row is found or the archive ends.
-std::vector<ArchivePages::Row> ArchivePages::ReadWalk() {
+RowTable ArchivePages::ReadWalk() {
   const QString sql = kSelect + QStringLiteral(" NOT INDEXED WHERE rowid > :K3 AND rowid <= :K5 AND ") +
                       query_.condition + QStringLiteral(" ORDER BY rowid LIMIT %1").arg(kPageRows);
   for (;;) {
@@ -57,65 +56,49 @@ std::vector<ArchivePages::Row> ArchivePages::ReadWalk() {
     Binds binds = query_.binds;
     binds.emplace_back(QStringLiteral(":K3"), walked_to_);
     binds.emplace_back(QStringLiteral(":K5"), to);
-    std::vector<Row> page = ReadRows(sql, binds);
-    if (int(page.size()) == kPageRows) {
-      walked_to_ = page.back().rowid;
+    RowTable page = ReadRows(sql, binds);
+    if (page.Rows() == kPageRows) {
+      walked_to_ = LastRowid(page);
       at_end_ = false;
       return page;
     }
     walked_to_ = to;
     if (to >= last_rowid_) last_rowid_ = db_->ScalarKept(QStringLiteral("SELECT max(rowid) FROM Arshive")).toLongLong();
     at_end_ = to >= last_rowid_;
-    if (!page.empty() || at_end_) return page;
+    if (page.Rows() > 0 || at_end_) return page;
   }
 }
 
-std::vector<ArchivePages::Row> ArchivePages::ReadPage() {
+RowTable ArchivePages::ReadPage() {
   if (walking_) return ReadWalk();
-  const bool from_key = !rows_.empty();
+  const int last = rows_.Rows() - 1;
+  const bool from_key = last >= 0;
   // A row without a date or number has no place to continue from: the page is counted off.
   const bool by_offset = from_key && query_.order == ArchiveOrder::kDateAndNumber &&
-                         (rows_.back().date.isNull() || rows_.back().r.isNull());
+                         (rows_.Value(last, kDate).isNull() || rows_.Value(last, kR).isNull());
   Binds binds = query_.binds;
   if (through_range_) binds.insert(binds.end(), query_.range_binds.begin(), query_.range_binds.end());
   if (from_key && !by_offset) {
-    const Row& last = rows_.back();
     if (query_.order == ArchiveOrder::kDateAndNumber) {
-      binds.emplace_back(QStringLiteral(":K1"), last.date);
-      binds.emplace_back(QStringLiteral(":K2"), last.r);
+      binds.emplace_back(QStringLiteral(":K1"), rows_.Value(last, kDate));
+      binds.emplace_back(QStringLiteral(":K2"), rows_.Value(last, kR));
     }
-    binds.emplace_back(QStringLiteral(":K3"), last.rowid);
+    binds.emplace_back(QStringLiteral(":K3"), LastRowid(rows_));
   }
-  if (by_offset) binds.emplace_back(QStringLiteral(":K4"), qint64(rows_.size()));
+  if (by_offset) binds.emplace_back(QStringLiteral(":K4"), qint64(rows_.Rows()));
   return ReadRows(PageSql(from_key, by_offset), binds);
 }
 
-std::vector<ArchivePages::Row> ArchivePages::ReadRows(const QString& sql, const Binds& binds) const {
-  std::vector<Row> page;
-  page.reserve(kPageRows);
-  KeptQuery q = db_->RunKept(sql, binds);
-  while (q->next()) {
-    Row row;
-    row.line = q->value(0);
-    row.date = q->value(1).toString();
-    if (q->value(1).isNull()) row.date = QString();
-    row.time = q->value(2).toString();
-    row.tel = q->value(3).toString();
-    row.code = q->value(4).toString();
-    row.name = q->value(5).toString();
-    row.family = q->value(6).toString();
-    row.r = q->value(7);
-    row.rowid = q->value(8).toLongLong();
-    page.push_back(std::move(row));
-  }
-  return page;
+RowTable ArchivePages::ReadRows(const QString& sql, const Binds& binds) const {
+  // Stepped directly on the connection's handle, the statement kept prepared (data/row_table.h).
+  return ReadRowTable(*db_, sql, binds);
 }
 
 void ArchivePages::Show(const Database& db, const ArchiveQuery& query) {
   beginResetModel();
   db_ = &db;
   query_ = query;
-  rows_.clear();
+  rows_ = RowTable();
   at_end_ = true;
   through_range_ = false;
   walking_ = false;
@@ -136,9 +119,9 @@ void ArchivePages::Show(const Database& db, const ArchiveQuery& query) {
     walking_ = query_.order == ArchiveOrder::kStored && !through_range_ && !query_.condition.isEmpty();
     if (walking_) walked_to_ = db.ScalarKept(QStringLiteral("SELECT coalesce(min(rowid), 1) - 1 FROM Arshive")).toLongLong();
     rows_ = ReadPage();
-    if (!walking_) at_end_ = int(rows_.size()) < kPageRows;
+    if (!walking_) at_end_ = rows_.Rows() < kPageRows;
   } catch (...) {
-    rows_.clear();
+    rows_ = RowTable();
     at_end_ = true;
     endResetModel();
     throw;
@@ -150,39 +133,29 @@ bool ArchivePages::canFetchMore(const QModelIndex& parent) const { return !paren
 
 void ArchivePages::fetchMore(const QModelIndex& parent) {
   if (parent.isValid() || at_end_ || !db_) return;
-  std::vector<Row> page;
+  RowTable page;
   try {
     page = ReadPage();
   } catch (const DbError&) {
     at_end_ = true;
     return;
   }
-  if (!walking_) at_end_ = int(page.size()) < kPageRows;
-  if (page.empty()) return;
-  const int first = int(rows_.size());
-  beginInsertRows(QModelIndex(), first, first + int(page.size()) - 1);
-  for (Row& row : page) rows_.push_back(std::move(row));
+  if (!walking_) at_end_ = page.Rows() < kPageRows;
+  if (page.Rows() == 0) return;
+  const int first = rows_.Rows();
+  beginInsertRows(QModelIndex(), first, first + page.Rows() - 1);
+  rows_.Append(std::move(page));
   endInsertRows();
 }
 
-int ArchivePages::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int ArchivePages::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_.Rows(); }
 
 int ArchivePages::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 7; }
 
 QVariant ArchivePages::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= int(rows_.size())) return {};
+  if (!index.isValid() || index.row() >= rows_.Rows() || index.column() > kFamily) return {};
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-  const Row& row = rows_[size_t(index.row())];
-  switch (index.column()) {
-    case 0: return row.line;
-    case 1: return row.date;
-    case 2: return row.time;
-    case 3: return row.tel;
-    case 4: return row.code;
-    case 5: return row.name;
-    case 6: return row.family;
-  }
-  return {};
+  return rows_.Value(index.row(), index.column());
 }
 
 QVariant ArchivePages::headerData(int section, Qt::Orientation orientation, int role) const {

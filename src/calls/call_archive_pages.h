@@ -6,9 +6,9 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
-#include <vector>
 
 #include "calls/call_archive.h"
+#include "data/row_table.h"
 
 namespace cabdesk {
 
@@ -41,16 +41,14 @@ class ArchivePages : public QAbstractTableModel {
   void fetchMore(const QModelIndex& parent) override;
 
  private:
-  struct Row {
-    QVariant line;
-    QString date, time, tel, code, name, family;
-    QVariant r;
-    qint64 rowid = 0;
-  };
-  std::vector<Row> ReadPage();
-  std::vector<Row> ReadWalk();
-  std::vector<Row> ReadRows(const QString& sql, const Binds& binds) const;
+  // The columns of kSelect: the seven shown, then R and the row id (the key a page continues
+  // from).
+  enum Column { kLine, kDate, kTime, kTel, kCode, kName, kFamily, kR, kRowid };
+  RowTable ReadPage();
+  RowTable ReadWalk();
+  RowTable ReadRows(const QString& sql, const Binds& binds) const;
   QString PageSql(bool from_key, bool by_offset) const;
+  qint64 LastRowid(const RowTable& rows) const { return rows.Value(rows.Rows() - 1, kRowid).toLongLong(); }
 
   const Database* db_ = nullptr;
   ArchiveQuery query_;
@@ -59,7 +57,9 @@ class ArchivePages : public QAbstractTableModel {
   bool walking_ = false;    // the search tests the rows in the written order, kWalkRows at a time
   qint64 walked_to_ = 0;    // the highest row id the walk has tested
   qint64 last_rowid_ = 0;   // the highest row id when last looked
-  std::vector<Row> rows_;
+  // Every row read so far, kept as the database gave it: a cell becomes a QVariant only when the
+  // grid asks for it (the rows in view).
+  RowTable rows_;
   QStringList titles_;
 };
 

@@ -16,6 +16,7 @@
 #include "calls/calls_words.h"
 #include "ui/form_keys.h"
 #include "ui/text_measures.h"
+#include "ui/window_fit.h"
 
 namespace cabdesk {
 
@@ -37,6 +38,9 @@ CallArchiveWindow::CallArchiveWindow(AppContext& ctx, ArchivePrintHook print, QW
   SetUpCallGrid(grid_, model_);
   // Column widths follow each search's rows: a text already measured is not shaped again.
   KeepTextMeasures(grid_);
+  // A search reads a page of 200 rows; its columns are sized to the rows in view, and widened
+  // for the rows scrolled to.
+  WindowFit::SizeColumnsToRowsInView(grid_);
 
   auto make_edit = [this](const char* name) {
     auto* e = new QLineEdit(this);

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTableView>
 #include <QTimer>
@@ -77,6 +78,23 @@ void WindowFit::FitColumnsToRow(QTableView* view, int row) {
         std::min(widest, view->sizeHintForIndex(model->index(row, c)).width() + (view->showGrid() ? 1 : 0));
     if (wanted > header->sectionSize(c)) header->resizeSection(c, wanted);
   }
+}
+
+void WindowFit::SizeColumnsToRowsInView(QTableView* view) {
+  // Precision 0: QTableView sizes a column to the rows in view alone.
+  view->horizontalHeader()->setResizeContentsPrecision(0);
+  QPointer<QTableView> guarded(view);
+  auto widen = [guarded] {
+    if (!guarded || !guarded->model() || !guarded->isVisible()) return;
+    const int top = guarded->rowAt(0);
+    if (top < 0) return;
+    int bottom = guarded->rowAt(guarded->viewport()->height() - 1);
+    if (bottom < 0) bottom = guarded->model()->rowCount() - 1;
+    for (int row = top; row <= bottom; ++row) FitColumnsToRow(guarded, row);
+  };
+  QScrollBar* bar = view->verticalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, view, widen);
+  connect(bar, &QScrollBar::rangeChanged, view, widen);
 }
 
 void WindowFit::FollowGrids() {

@@ -27,6 +27,10 @@ class WindowFit : public QObject {
   // A row added after the columns were sized: each column its texts do not fit in is widened as
   // SizeColumns would widen it (only this row is measured); no column is narrowed.
   static void FitColumnsToRow(QTableView* view, int row);
+  // For a grid of many rows read a page at a time: its columns are sized to the rows in view
+  // only (not to every row read), and rows that come into view as the grid scrolls, grows or
+  // reads more widen the columns they do not fit.
+  static void SizeColumnsToRowsInView(QTableView* view);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -561,6 +561,35 @@ class CallWindowsTest : public QObject {
     QCOMPARE(grid->model()->rowCount(), 3);  // 091210, 0912100, 09121000
   }
 
+  void archiveColumnsFitTheRowsInView() {
+    App app;
+    // A long name far down the first page, out of view when the archive opens.
+    const QString long_name = QString::fromUtf8("عبدالحسين محمدرضا غلامعلي");
+    app.db.Run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                              "INSERT INTO Arshive (R, Line, DateT, TimeT, TelT, NameT, FamilyT) "
+                              "SELECT i, 1, '1405/01/01', '10:00:00', '021' || i, "
+                              "CASE WHEN i = 150 THEN :long ELSE 'n' END, 'f' FROM n"),
+               {{":long", long_name}});
+    CallArchiveWindow archive(app.ctx, {});
+    archive.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&archive));
+    QApplication::processEvents();  // the sizing that follows the first page
+    QTableView* grid = Grid(&archive);
+    QHeaderView* header = grid->horizontalHeader();
+    QCOMPARE(Cell(grid, 149, 5), long_name);
+    const int needed = grid->sizeHintForIndex(grid->model()->index(149, 5)).width();
+    // Only the rows in view were measured, not the page's 200.
+    QVERIFY2(header->sectionSize(5) < needed, qPrintable(QString::number(header->sectionSize(5))));
+    grid->scrollTo(grid->model()->index(149, 5));
+    QVERIFY(header->sectionSize(5) >= needed);
+    // A new search sizes the columns to its own rows again.
+    auto* tel = archive.findChild<QLineEdit*>(QStringLiteral("MaskEdit2"));
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClicks(tel, QStringLiteral("0212"));
+    QApplication::processEvents();
+    QVERIFY(header->sectionSize(5) < needed);
+  }
+
   void archiveSearches() {
     App app;
     app.AddCustomer(1, QString::fromUtf8("علي'"), QStringLiteral("22334455"));  // Arabic yeh, a quote
