@@ -998,15 +998,19 @@ int main(int argc, char** argv) {
     DriverAccountWindow account(ctx, AccountLinks{});
     account.show();
     QApplication::processEvents();
-    Measure("a driver's account (window: grid and totals)", h, n, [&](int i) {
+    // The grid, its totals and its columns sized (the window sizes them once the rows are read, a
+    // queued call); not painted.
+    Measure("a driver's account (window: grid, totals, columns)", h, n, [&](int i) {
       account.SetDriver(codes[size_t(i) % codes.size()], QStringLiteral("x"));
       account.ShowDriverAccount();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     }, kInteractive);
     // The window's own fixed cost: the same steps for a code with no service (an empty grid).
     // Shown, not judged: its statement finds nothing at once, so there is no time to be within 2x of.
     Measure("a driver's account, no service (window's fixed cost)", h, n, [&](int) {
       account.SetDriver(QStringLiteral("0"), QStringLiteral("x"));
       account.ShowDriverAccount();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     }, Target{}, true, [] { return std::string("(shown, not judged)"); });
   }
 

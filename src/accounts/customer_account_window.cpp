@@ -48,6 +48,9 @@ CustomerAccountWindow::CustomerAccountWindow(AppContext& ctx, AccountLinks links
 
   model_ = new StoredValueModel(this);
   grid_ = MakeQueryGrid(this, model_);
+  // Sized to the rows in view only (a firm's long bill does not measure every cell), once after
+  // each reading, by the window's fitting of its grids (ui/window_fit.h).
+  grid_->horizontalHeader()->setResizeContentsPrecision(0);
 
   auto* totals = new QHBoxLayout;
   totals->addWidget(new QLabel(w::kLabelServiceCount, this));
@@ -124,9 +127,6 @@ void CustomerAccountWindow::ShowCustomerAccount() {
   FillQueryGrid(grid_, model_, ctx_.db, CustomerAccountQuery(code_->text()),
                 {w::kColDate, w::kColDepartureTime, w::kColReturnTime, w::kColCommissionAmount, w::kColPercentLong,
                  w::kColAmount, w::kColDriver, w::kColDestination, w::kColPayment});
-  // Columns sized to the rows in view: a firm's long bill does not measure every cell.
-  grid_->horizontalHeader()->setResizeContentsPrecision(0);
-  grid_->resizeColumnsToContents();
   count_->setText(QString::number(model_->rowCount()));
   // The total from the rows the grid holds (columns of CustomerAccountQuery).
   CustomerAccountSum sum;

@@ -55,6 +55,9 @@ DriverAccountWindow::DriverAccountWindow(AppContext& ctx, AccountLinks links, QW
   grid_ = MakeQueryGrid(this, model_);
   // Each account sizes the columns again: dates, amounts and names measured once are not shaped again.
   KeepTextMeasures(grid_);
+  // Sized to the rows in view only (a long account does not measure every cell), once after each
+  // reading, by the window's fitting of its grids (ui/window_fit.h).
+  grid_->horizontalHeader()->setResizeContentsPrecision(0);
 
   auto* totals = new QGridLayout;
   totals->addWidget(new QLabel(w::kLabelServiceCount, this), 0, 0);
@@ -145,9 +148,6 @@ void DriverAccountWindow::ShowDriverAccount() {
   FillQueryGrid(grid_, model_, ctx_.db, DriverAccountQuery(code_->text()),
                 {w::kColDate, w::kColTime, w::kColCommissionAmount, w::kColPercent, w::kColAmount, w::kColCustomerName,
                  w::kColCustomerFamily, w::kColDestination});
-  // Columns sized to the rows in view: a long account does not measure every cell.
-  grid_->horizontalHeader()->setResizeContentsPrecision(0);
-  grid_->resizeColumnsToContents();
   count_->setText(QString::number(model_->rowCount()));
   // The totals from the rows the grid holds (columns of DriverAccountQuery).
   DriverAccountSum sum;

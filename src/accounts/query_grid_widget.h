@@ -68,7 +68,11 @@ inline void SelectQueryGridRow(QTableView* grid, int row) {
   if (rows == 0) return;
   if (row < 0) row = 0;
   if (row >= rows) row = rows - 1;
-  grid->selectRow(row);
+  // In a grid of whole rows, one at a time, making the row current selects it.
+  if (grid->selectionBehavior() != QAbstractItemView::SelectRows ||
+      grid->selectionMode() != QAbstractItemView::SingleSelection) {
+    grid->selectRow(row);
+  }
   grid->setCurrentIndex(grid->model()->index(row, 0));
 }
 

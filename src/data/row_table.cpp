@@ -363,7 +363,11 @@ bool RowTableModel::setHeaderData(int section, Qt::Orientation orientation, cons
       section >= table_.Columns()) {
     return false;
   }
-  titles_[size_t(section)] = value;
+  // The same title again (a window titling its grid after each reload) changes nothing: the
+  // header is not told, so it neither measures nor lays out its sections again.
+  QVariant& title = titles_[size_t(section)];
+  if (title.isValid() && title == value) return true;
+  title = value;
   Q_EMIT headerDataChanged(orientation, section, section);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -164,6 +165,25 @@ class SettlementWindowTest : public QObject {
   }
 
   // A failed settlement says so, and the window keeps what it showed; everything stays open.
+  // The window sizes its grid's columns once an account's rows are read: a long name is shown whole.
+  void driverAccountColumnsFitTheirRows() {
+    Fixture f;
+    f.Trip3("1405/09/03", words::kPardakhtUnpaid, "50000", "5000");
+    f.db.Run(QStringLiteral("UPDATE KarRozA SET NF_M = :N"),
+             {{QStringLiteral(":N"), QString::fromUtf8("عبدالحسين محمدرضا غلامعلي")}});
+    DriverAccountWindow win(f.ctx, f.links);
+    win.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    Key(&win, Qt::Key_Insert);
+    QCOMPARE(Cell(&win, 0, 5), QString::fromUtf8("عبدالحسين محمدرضا غلامعلي"));
+    QApplication::processEvents();
+    QTableView* grid = Grid(&win);
+    for (int c = 0; c < 7; ++c) {
+      QVERIFY2(grid->horizontalHeader()->sectionSize(c) >= grid->sizeHintForIndex(grid->model()->index(0, c)).width(),
+               qPrintable(QString::number(c)));
+    }
+  }
+
   void driverSettlementFailureIsTold() {
     Fixture f;
     f.Trip3("1405/09/03", words::kPardakhtPaid, "50000", "5000");

@@ -1,6 +1,7 @@
 // Rows read whole for the list grids (data/row_table.h) against the same statements read through
 // QtSql: every cell the same value of the same type, binds applied alike, and the grid model's
 // titles and error path.
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <QSqlQuery>
@@ -124,7 +125,12 @@ class RowTableTest : public QObject {
     QCOMPARE(model.record(1).value(QStringLiteral("v")).toString(), QStringLiteral("علي کريمی"));
     QCOMPARE(model.index(0, 1).data().toDouble(), 12.5);
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("v"));
+    QSignalSpy titled(&model, &QAbstractItemModel::headerDataChanged);
     QVERIFY(model.setHeaderData(0, Qt::Horizontal, QStringLiteral("کد")));
+    QCOMPARE(titled.count(), 1);
+    // The same title again tells the header nothing.
+    QVERIFY(model.setHeaderData(0, Qt::Horizontal, QStringLiteral("کد")));
+    QCOMPARE(titled.count(), 1);
     // A reload of the same columns keeps the grid's titles; other columns drop them.
     model.Fill(db_, sql, {{QStringLiteral(":P1"), 7}});
     QCOMPARE(model.rowCount(), 2);
