@@ -49,6 +49,7 @@
 #include "bench/year_server.h"
 #include "bench/year_generator.h"
 #include "calendar/jalali.h"
+#include "calls/call_archive_pages.h"
 #include "calls/call_archive_window.h"
 #include "calls/call_intake_window.h"
 #include "calls/call_list_window.h"
@@ -1130,6 +1131,13 @@ int main(int argc, char** argv) {
         box->setText(typed[size_t(i)].second);
         Q_EMIT box->textEdited(typed[size_t(i)].second);
         QApplication::processEvents();
+      }, kInteractive);
+      // The same keys without the window: each search's first page read into the grid's model,
+      // as the customer search is measured (painting the grid has no statement to compare with).
+      ArchivePages pages;
+      Measure("call archive: each keystroke, its page into the model", h, int(typed.size()), [&](int i) {
+        const QString& text = typed[size_t(i)].second;
+        pages.Show(db, typed[size_t(i)].first == tel ? ArchiveByTel(text) : ArchiveByName(text));
       }, kInteractive);
       // The family box after a first name (Enter in the name box), one key at a time.
       auto* family = archive.findChild<QLineEdit*>(QStringLiteral("Edit2"));
