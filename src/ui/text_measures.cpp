@@ -1,6 +1,7 @@
 #include "ui/text_measures.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -19,6 +20,34 @@ namespace {
 bool CommonItemPainting(const QStyle* style) {
   if (!style || style->inherits("QStyleSheetStyle")) return false;
   return style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+}
+
+// Whether the style paints anything for the panel of a cell that is neither selected nor under
+// the mouse and has no background of its own: found once per style by painting one (only the
+// common item painting above comes here, so a style made again at the same address answers alike).
+bool PaintsPlainPanel(const QStyle* style, const QStyleOptionViewItem& like) {
+  static const QStyle* probed = nullptr;
+  static bool paints = true;
+  if (style != probed) {
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QStyleOptionViewItem opt;
+    opt.palette = like.palette;
+    opt.direction = like.direction;
+    opt.rect = QRect(0, 0, 8, 8);
+    opt.state = QStyle::State_Enabled | QStyle::State_Active;
+    opt.showDecorationSelected = like.showDecorationSelected;
+    {
+      QPainter p(&image);
+      style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, &p, nullptr);
+    }
+    paints = false;
+    for (int y = 0; y < image.height() && !paints; ++y) {
+      for (int x = 0; x < image.width() && !paints; ++x) paints = image.pixel(x, y) != 0;
+    }
+    probed = style;
+  }
+  return paints;
 }
 
 }  // namespace
@@ -103,7 +132,11 @@ void TextCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   painter->save();
   // Clipped to the cell, within any clip already set (the same area the style's painting clips to).
   painter->setClipRect(opt.rect, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-  style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+  // Most cells of a grid have no panel at all: the style is asked only where it may paint one.
+  if ((opt.state & (QStyle::State_Selected | QStyle::State_MouseOver)) || opt.backgroundBrush.style() != Qt::NoBrush ||
+      PaintsPlainPanel(style, opt)) {
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+  }
   if (kept) {
     QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) group = QPalette::Inactive;
