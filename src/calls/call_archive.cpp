@@ -43,7 +43,8 @@ QString FoldedNoCase(const QString& column) { return FoldedColumnSql(column) + Q
 
 ArchiveQuery AllArchivedCalls() {
   ArchiveQuery q;
-  q.sql = kColumns + QStringLiteral(" ORDER BY DateT,R");
+  // Rows without a date or a call number first, on a server as in the file.
+  q.sql = kColumns + QStringLiteral(" ORDER BY DateT NULLS FIRST,R NULLS FIRST");
   q.order = ArchiveOrder::kDateAndNumber;
   return q;
 }

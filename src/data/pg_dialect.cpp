@@ -84,6 +84,8 @@ QString Translate(const QString& sql) {
                                         QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression indexed_by(QStringLiteral(R"re(\s+INDEXED\s+BY\s+\w+)re"),
                                              QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression not_indexed(QStringLiteral(R"re(\s+NOT\s+INDEXED\b)re"),
+                                              QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression like(QStringLiteral(R"re(\bLIKE\b)re"), QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression as_integer(QStringLiteral(R"re(\bAS\s+INTEGER\b)re"), QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression as_real(QStringLiteral(R"re(\bAS\s+REAL\b)re"), QRegularExpression::CaseInsensitiveOption);
@@ -102,6 +104,7 @@ QString Translate(const QString& sql) {
   QString out = LowerNoCase(LowerQuotedNames(sql));
   out.replace(begin, QStringLiteral("BEGIN"));
   out.replace(indexed_by, QString());
+  out.replace(not_indexed, QString());
   out.replace(like, QStringLiteral("ILIKE"));
   out.replace(as_integer, QStringLiteral("AS bigint"));
   out.replace(as_real, QStringLiteral("AS double precision"));

@@ -15,7 +15,7 @@ namespace cabdesk::pg {
 //  - "LIKE" is ILIKE (SQLite's LIKE ignores the case of ASCII letters; the databases use the C
 //    character type, so ILIKE folds exactly those);
 //  - "x COLLATE NOCASE" is lower(x) (ASCII case folding, as NOCASE; user names are citext
-//    columns), "INDEXED BY name" is dropped;
+//    columns), "INDEXED BY name" and "NOT INDEXED" are dropped;
 //  - "BEGIN IMMEDIATE"/"BEGIN EXCLUSIVE" is BEGIN;
 //  - "CAST(x AS INTEGER)" is bigint (SQLite's integers have 64 bits), "AS REAL" double precision;
 //  - "PRAGMA user_version" reads and "PRAGMA user_version=N" writes cabdesk_schema;

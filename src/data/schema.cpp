@@ -158,12 +158,35 @@ static void CreateCallerNumberIndexes(Database& db) {
   for (const QString& sql : CallerNumberIndexes()) db.TryRun(sql);
 }
 
+// The whole archive's order is by date, then the day's call number, rows without either first
+// (ORDER BY DateT NULLS FIRST, R NULLS FIRST, rowid: the file's own order for NULLs). The file's
+// index on (DateT, R) gives it; PostgreSQL puts NULLs last unless told, so its index says so and
+// ends with rowid (made again by migration 13 where migration 11 made it without).
+static const QString kServerArchiveOrderIndex = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS ix_archive_date_r ON Arshive(DateT NULLS FIRST, R NULLS FIRST, rowid)");
+// A search of the archive reads its pages by row id (calls/call_archive_pages.h): the file's
+// table is keyed by it, the server's needs an index of it (migration 13).
+static const QString kServerArchiveRowidIndex =
+    QStringLiteral("CREATE INDEX IF NOT EXISTS ix_archive_rowid ON Arshive(rowid)");
+
+static void RemakeServerArchiveIndexes(Database& db) {
+  if (!db.IsPostgres()) return;
+  db.Run(QStringLiteral("DROP INDEX IF EXISTS ix_archive_date_r"));
+  db.Run(kServerArchiveOrderIndex);
+  db.Run(kServerArchiveRowidIndex);
+}
+
 // The call archive's grid reads a page at a time through these indexes (migration 11): the whole
 // archive in its order, the telephone number and the letter-folded names for the searches.
 static void CreateArchivePageIndexes(Database& db) {
   const QString folded_name = FoldedColumnSql(QStringLiteral("NameT")) + QStringLiteral(" COLLATE NOCASE");
   const QString folded_family = FoldedColumnSql(QStringLiteral("FamilyT")) + QStringLiteral(" COLLATE NOCASE");
-  db.Run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_archive_date_r ON Arshive(DateT, R)"));
+  if (db.IsPostgres()) {
+    db.Run(kServerArchiveOrderIndex);
+    db.Run(kServerArchiveRowidIndex);
+  } else {
+    db.Run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_archive_date_r ON Arshive(DateT, R)"));
+  }
   db.Run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_archive_tel_nc ON Arshive(TelT COLLATE NOCASE)"));
   // The names ride along, so a search's condition is tested inside the index, without the row.
   db.Run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_archive_name_nc ON Arshive(%1, NameT, FamilyT)").arg(folded_name));
@@ -256,6 +279,7 @@ void UpgradeSchema(Database& db) {
   if (version < 10) CreateCallerNumberIndexes(db);
   if (version < 11) CreateArchivePageIndexes(db);
   if (version < 12) CreateServerOrderIndexes(db);
+  if (version >= 11 && version < 13) RemakeServerArchiveIndexes(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
   t.Commit();
 }

@@ -16,18 +16,30 @@ namespace {
 constexpr int kCalls = 9000;
 
 // kCalls archived calls: dates written out of their order, call numbers repeated within a day,
-// a few rows without a number or a date, names in both yeh forms, two kinds of numbers.
+// a few rows without a number or a date, names in both yeh forms, two kinds of numbers. Written
+// one by one, in order, so that they read the same on a file and on a server.
 void FillArchive(Database& db) {
-  db.Run(QString::fromUtf8(
-             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-             "INSERT INTO Arshive (R, Line, CodeT, DateT, TimeT, TelT, NameT, FamilyT, AddT) "
-             "SELECT CASE WHEN i % 7 = 0 THEN NULL ELSE i % 50 END, 1 + i % 2, i, "
-             "CASE WHEN i % 1500 = 0 THEN NULL ELSE printf('1405/%02d/%02d', 1 + i % 3, 1 + (i * 7) % 28) END, "
-             "printf('%02d:%02d:00', i % 24, i % 60), "
-             "CASE WHEN i % 2 = 0 THEN printf('0912%07d', i) ELSE printf('021%08d', i) END, "
-             "CASE i % 3 WHEN 0 THEN 'علي' WHEN 1 THEN 'علی' ELSE 'رضا' END, "
-             "'كريمي ' || (i % 100), '' FROM n")
-             .arg(kCalls));
+  const QString names[] = {QString::fromUtf8("علي"), QString::fromUtf8("علی"), QString::fromUtf8("رضا")};
+  auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+  Transaction t(db);
+  for (int i = 1; i <= kCalls; ++i) {
+    const QVariant r = i % 7 == 0 ? QVariant() : QVariant(i % 50);
+    const QVariant date = i % 1500 == 0 ? QVariant()
+                                        : QVariant(QStringLiteral("1405/%1/%2").arg(two(1 + i % 3), two(1 + (i * 7) % 28)));
+    const QString tel = i % 2 == 0 ? QStringLiteral("0912%1").arg(i, 7, 10, QLatin1Char('0'))
+                                   : QStringLiteral("021%1").arg(i, 8, 10, QLatin1Char('0'));
+    db.RunKept(QStringLiteral("INSERT INTO Arshive (R, Line, CodeT, DateT, TimeT, TelT, NameT, FamilyT, AddT) "
+                              "VALUES (:R, :L, :C, :D, :T, :Tel, :N, :F, '')"),
+               {{QStringLiteral(":R"), r},
+                {QStringLiteral(":L"), 1 + i % 2},
+                {QStringLiteral(":C"), i},
+                {QStringLiteral(":D"), date},
+                {QStringLiteral(":T"), QStringLiteral("%1:%2:00").arg(two(i % 24), two(i % 60))},
+                {QStringLiteral(":Tel"), tel},
+                {QStringLiteral(":N"), names[i % 3]},
+                {QStringLiteral(":F"), QString::fromUtf8("كريمي ") + QString::number(i % 100)}});
+  }
+  t.Commit();
 }
 
 using Rows = QList<QStringList>;
@@ -152,7 +164,31 @@ class ArchivePagesTest : public QObject {
     db_.Run(QString::fromUtf8("DELETE FROM Arshive WHERE NameT='زینب'"));
   }
 
+  void anOlderServerDatabaseGetsTheArchiveOrder() {
+    if (!db_.IsPostgres()) QSKIP("the server's own indexes");
+    // As an older version left it: the order index without the NULLs' place, no row id index.
+    db_.Run(QStringLiteral("DROP INDEX ix_archive_date_r"));
+    db_.Run(QStringLiteral("DROP INDEX ix_archive_rowid"));
+    db_.Run(QStringLiteral("CREATE INDEX ix_archive_date_r ON Arshive(DateT, R)"));
+    db_.Run(QStringLiteral("PRAGMA user_version=12"));
+    schema::UpgradeSchema(db_);
+    QCOMPARE(db_.Scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::kSchemaVersion);
+    auto definition = [this](const char* index) {
+      return db_.Scalar(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = :P1"),
+                        {{QStringLiteral(":P1"), QLatin1String(index)}})
+          .toString();
+    };
+    QVERIFY2(definition("ix_archive_date_r").contains(QLatin1String("NULLS FIRST")), qPrintable(definition("ix_archive_date_r")));
+    QVERIFY(!definition("ix_archive_rowid").isEmpty());
+    // Every call still read in order, page after page.
+    ArchivePages pages;
+    pages.Show(db_, AllArchivedCalls());
+    while (pages.canFetchMore(QModelIndex())) pages.fetchMore(QModelIndex());
+    QCOMPARE(Held(pages), ReadAll(db_, AllArchivedCalls().sql + QStringLiteral(",rowid"), {}));
+  }
+
   void anOlderFileGetsThePageIndexes() {
+    if (db_.IsPostgres()) QSKIP("a file of an older version: the server's databases are upgraded their own way");
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("1404.sqlite"));
     {

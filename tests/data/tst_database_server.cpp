@@ -100,6 +100,8 @@ class DatabaseServerTest : public QObject {
     QTest::newRow("nocase and indexed by")
         << QStringLiteral("select * from Customer INDEXED BY ix_customer_name_o where Name COLLATE NOCASE >= :P2 order by Name")
         << QStringLiteral("select * from Customer where lower(Name) >= :P2 order by Name");
+    QTest::newRow("not indexed") << QStringLiteral("SELECT rowid From Arshive NOT INDEXED WHERE rowid > :K3")
+                                 << QStringLiteral("SELECT rowid From Arshive WHERE rowid > :K3");
     // NOCASE folds ASCII case: an upper-case name stays inside a lower-case prefix's range.
     QTest::newRow("nocase on a folded expression")
         << QStringLiteral("select 1 from T where replace(replace(Name,'ی','ي'),'(',')') COLLATE NOCASE < :P3 and x=1")
