@@ -332,8 +332,11 @@ long MemoryKb(const char* field = "VmRSS:") {
 }
 
 bool Wanted(const Options& o, const char* word) {
-  // Beside the server, the calls and the registers only: the other checks are the file's alone.
-  if (o.backend == Backend::kPostgres && qstrcmp(word, "calls") != 0 && qstrcmp(word, "registers") != 0) return false;
+  // Beside the server, the calls, the registers and the archive only: the other checks are the file's alone.
+  if (o.backend == Backend::kPostgres && qstrcmp(word, "calls") != 0 && qstrcmp(word, "registers") != 0 &&
+      qstrcmp(word, "archive") != 0) {
+    return false;
+  }
   return o.only.isEmpty() || QString::fromLatin1(word).contains(o.only);
 }
 
@@ -799,6 +802,45 @@ void RegisterChecks(const Desk& d, const std::vector<QString>& keys, const YearS
   }, kInteractive, true);
 }
 
+// The keys typed in the call archive's search boxes: four numbers and four first names, a key at
+// a time (true: the number box).
+std::vector<std::pair<bool, QString>> ArchiveKeys() {
+  std::vector<std::pair<bool, QString>> typed;
+  for (const char* w : {"09121", "0219", "021", "0935"}) {
+    const QString s = QString::fromLatin1(w);
+    for (int k = 1; k <= s.size(); ++k) typed.push_back({true, s.left(k)});
+  }
+  for (const char* w : {"علي", "محمدرضا", "زهرا", "ناشناس"}) {
+    const QString s = QString::fromUtf8(w);
+    for (int k = 1; k <= s.size(); ++k) typed.push_back({false, s.left(k)});
+  }
+  return typed;
+}
+
+// The call archive's pages as its grid reads them (calls/call_archive_pages.h), without the window:
+// the whole archive's first page, the next pages as the grid scrolls down, and each search's
+// first page, key by key. With --backend postgresql, on the file and on the server side by side.
+void ArchivePageChecks(const Desk& d, int runs) {
+  ArchivePages pages;
+  Measure("call archive: every call, first page" + d.tag, *d.raw(), runs, [&](int) {
+    pages.Show(d.db, AllArchivedCalls());
+    if (pages.rowCount() == 0) Fail(QStringLiteral("the archive shows no call"));
+  }, Target{50, 2, "p95 < 50 ms, <= 2x raw"}, true);
+  ArchivePages scrolled;
+  scrolled.Show(d.db, AllArchivedCalls());
+  Measure("call archive: the next page as the grid scrolls down" + d.tag, *d.raw(), runs, [&](int) {
+    if (!scrolled.canFetchMore(QModelIndex())) scrolled.Show(d.db, AllArchivedCalls());
+    const int before = scrolled.rowCount();
+    scrolled.fetchMore(QModelIndex());
+    if (scrolled.rowCount() <= before) Fail(QStringLiteral("the archive read no next page"));
+  }, kInteractive);
+  const std::vector<std::pair<bool, QString>> typed = ArchiveKeys();
+  Measure("call archive: each keystroke, its page into the model" + d.tag, *d.raw(), int(typed.size()), [&](int i) {
+    const auto& [tel, text] = typed[size_t(i)];
+    pages.Show(d.db, tel ? ArchiveByTel(text) : ArchiveByName(text));
+  }, kInteractive);
+}
+
 QString PgClusterScript() {
   return QStringLiteral(CABDESK_SOURCE_DIR "/tests/support/pg_cluster");
 }
@@ -982,6 +1024,10 @@ int main(int argc, char** argv) {
               }};
     if (Wanted(o, "calls")) CallChecks(desk, callers, call_runs);
     if (Wanted(o, "registers")) RegisterChecks(desk, keys, size, runs(200, 20));
+    if (Wanted(o, "archive")) {
+      ArchivePageChecks(file, runs(50, 5));
+      ArchivePageChecks(desk, runs(50, 5));
+    }
     const bool halt = server->started_cluster;
     server.reset();
     if (halt) HaltBenchCluster(PgClusterScript(), o.pg_folder);
@@ -1115,14 +1161,7 @@ int main(int argc, char** argv) {
     auto* tel = archive.findChild<QLineEdit*>(QStringLiteral("MaskEdit2"));
     auto* name = archive.findChild<QLineEdit*>(QStringLiteral("Edit1"));
     std::vector<std::pair<QLineEdit*, QString>> typed;
-    for (const char* w : {"09121", "0219", "021", "0935"}) {
-      const QString s = QString::fromLatin1(w);
-      for (int k = 1; k <= s.size(); ++k) typed.push_back({tel, s.left(k)});
-    }
-    for (const char* w : {"علي", "محمدرضا", "زهرا", "ناشناس"}) {
-      const QString s = QString::fromUtf8(w);
-      for (int k = 1; k <= s.size(); ++k) typed.push_back({name, s.left(k)});
-    }
+    for (const auto& [in_tel, text] : ArchiveKeys()) typed.push_back({in_tel ? tel : name, text});
     if (!tel || !name) {
       Fail(QStringLiteral("the archive's search boxes are missing"));
     } else {
