@@ -827,9 +827,9 @@ void ArchivePageChecks(const Desk& d, int runs) {
     if (pages.rowCount() == 0) Fail(QStringLiteral("the archive shows no call"));
   }, Target{50, 2, "p95 < 50 ms, <= 2x raw"}, true);
   ArchivePages scrolled;
-  scrolled.Show(d.db, AllArchivedCalls());
-  Measure("call archive: the next page as the grid scrolls down" + d.tag, *d.raw(), runs, [&](int) {
-    if (!scrolled.canFetchMore(QModelIndex())) scrolled.Show(d.db, AllArchivedCalls());
+  // Each pass (the recording, the timed one) reads the same pages: the list starts again at run 0.
+  Measure("call archive: the next page as the grid scrolls down" + d.tag, *d.raw(), runs, [&](int i) {
+    if (i == 0 || !scrolled.canFetchMore(QModelIndex())) scrolled.Show(d.db, AllArchivedCalls());
     const int before = scrolled.rowCount();
     scrolled.fetchMore(QModelIndex());
     if (scrolled.rowCount() <= before) Fail(QStringLiteral("the archive read no next page"));
