@@ -43,8 +43,7 @@ QString FoldedNoCase(const QString& column) { return FoldedColumnSql(column) + Q
 
 ArchiveQuery AllArchivedCalls() {
   ArchiveQuery q;
-  // Rows without a date or a call number first, on a server as in the file.
-  q.sql = kColumns + QStringLiteral(" ORDER BY DateT NULLS FIRST,R NULLS FIRST");
+  q.sql = kColumns + QStringLiteral(" ORDER BY ") + kArchiveDateAndNumberOrder;
   q.order = ArchiveOrder::kDateAndNumber;
   return q;
 }

@@ -30,6 +30,10 @@ struct ArchiveQuery {
   QString range_index;
 };
 
+// The order of kDateAndNumber: rows without a date or a call number before the others of their
+// kind, on a server as in the file (PostgreSQL would put them last).
+inline const QString kArchiveDateAndNumberOrder = QStringLiteral("DateT NULLS FIRST, R NULLS FIRST");
+
 // Every archived call, by date and, within a day, by call number.
 ArchiveQuery AllArchivedCalls();
 // Calls of a date; std::nullopt when the typed text (blanks removed at both ends) is not a

@@ -20,9 +20,9 @@ QString ArchivePages::PageSql(bool from_key, bool by_offset) const {
   QString order;
   if (query_.order == ArchiveOrder::kDateAndNumber) {
     from = QStringLiteral(" INDEXED BY ix_archive_date_r");
-    // As AllArchivedCalls orders: a row without a date or number comes before the others of its
-    // kind (on a server too), so the rows after a page's last row are those past its key.
-    order = QStringLiteral(" ORDER BY DateT NULLS FIRST, R NULLS FIRST, rowid");
+    // As AllArchivedCalls orders (rows without a date or number first, on a server too), so the
+    // rows after a page's last row are those past its key.
+    order = QStringLiteral(" ORDER BY ") + kArchiveDateAndNumberOrder + QStringLiteral(", rowid");
     // The day's rows before the key are passed over inside the index; the next day starts at once.
     if (from_key && !by_offset) {
       where << QStringLiteral("DateT >= :K1 AND (DateT > :K1 OR R > :K2 OR (R = :K2 AND rowid > :K3))");

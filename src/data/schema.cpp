@@ -169,11 +169,15 @@ static const QString kServerArchiveOrderIndex = QStringLiteral(
 static const QString kServerArchiveRowidIndex =
     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_archive_rowid ON Arshive(rowid)");
 
+static void CreateServerArchiveIndexes(Database& db) {
+  db.Run(kServerArchiveOrderIndex);
+  db.Run(kServerArchiveRowidIndex);
+}
+
 static void RemakeServerArchiveIndexes(Database& db) {
   if (!db.IsPostgres()) return;
   db.Run(QStringLiteral("DROP INDEX IF EXISTS ix_archive_date_r"));
-  db.Run(kServerArchiveOrderIndex);
-  db.Run(kServerArchiveRowidIndex);
+  CreateServerArchiveIndexes(db);
 }
 
 // The call archive's grid reads a page at a time through these indexes (migration 11): the whole
@@ -182,8 +186,7 @@ static void CreateArchivePageIndexes(Database& db) {
   const QString folded_name = FoldedColumnSql(QStringLiteral("NameT")) + QStringLiteral(" COLLATE NOCASE");
   const QString folded_family = FoldedColumnSql(QStringLiteral("FamilyT")) + QStringLiteral(" COLLATE NOCASE");
   if (db.IsPostgres()) {
-    db.Run(kServerArchiveOrderIndex);
-    db.Run(kServerArchiveRowidIndex);
+    CreateServerArchiveIndexes(db);
   } else {
     db.Run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_archive_date_r ON Arshive(DateT, R)"));
   }
