@@ -1,6 +1,5 @@
 #include "customers/customers.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 #include <QSqlQuery>
@@ -137,18 +136,21 @@ QString SearchCondition(CustomerSearchStep step, const QString& typed, CustomerS
     return plan == CustomerSearchPlan::kSorted ? any : QStringLiteral("(%1)").arg(any);
   }
   binds.push_back({kP1, LikePrefixPattern(t)});
-  auto like = [](const QString& column) { return column + QStringLiteral(" LIKE :P1 ESCAPE '\\'"); };
   const StepShape shape = ShapeOf(step);
   const QString expr = shape.folded ? FoldedColumnSql(shape.column) : shape.column;
-  QString where = like(expr);
   std::optional<std::pair<QString, QString>> range;
   QString narrowed;
-  if (plan == CustomerSearchPlan::kSorted && shape.folded) {
-    // The folded column's search index is searched over the typed prefix's range; LIKE decides.
-    // (Code: LIKE narrows to its NOCASE index by itself.)
+  if (plan == CustomerSearchPlan::kSorted && (shape.folded || backend == Backend::kSqlite)) {
+    // The column's search index is searched over the typed prefix's range; LIKE decides. (On the
+    // server the code's LIKE narrows to its index by itself.)
     range = PrefixRange(t);
     narrowed = expr + QStringLiteral(" COLLATE NOCASE");
   }
+  // Only the code's LIKE, sorted and with no range given, has SQLite narrow its index from the
+  // pattern bound; any other is kept prepared with the pattern as an expression (text_forms.h).
+  const bool pattern_narrows = plan == CustomerSearchPlan::kSorted && !shape.folded && !range;
+  QString where = expr + QStringLiteral(" LIKE %1 ESCAPE '\\'")
+                             .arg(backend == Backend::kSqlite && !pattern_narrows ? LikePatternSql(kP1) : kP1);
   if (range) {
     binds.push_back({QStringLiteral(":P2"), range->first});
     binds.push_back({QStringLiteral(":P3"), range->second});
@@ -174,13 +176,18 @@ namespace {
 // The binds `sql` names. A walk whose ranges decide alone leaves the search's LIKE test, and so its
 // pattern, out; a statement is given only the values it asks for (the server's list reader refuses
 // a value the statement has no place for).
+bool Names(const QString& sql, const QString& name) {
+  for (qsizetype at = sql.indexOf(name); at >= 0; at = sql.indexOf(name, at + 1)) {
+    const qsizetype after = at + name.size();
+    if (after == sql.size()) return true;
+    const QChar next = sql.at(after);
+    if (!(next.unicode() < 128 && (next.isLetterOrNumber() || next == QLatin1Char('_')))) return true;
+  }
+  return false;
+}
+
 Binds NamedIn(const QString& sql, Binds binds) {
-  binds.erase(std::remove_if(binds.begin(), binds.end(),
-                             [&sql](const auto& bind) {
-                               const QRegularExpression named(QRegularExpression::escape(bind.first) +
-                                                              QStringLiteral("(?![A-Za-z0-9_])"));
-                               return !named.match(sql).hasMatch();
-                             }),
+  binds.erase(std::remove_if(binds.begin(), binds.end(), [&sql](const auto& bind) { return !Names(sql, bind.first); }),
               binds.end());
   return binds;
 }

@@ -139,8 +139,23 @@ QString PrefixAnySql(Backend backend, const QStringList& columns, const QString&
     }
   }
   binds.push_back({QStringLiteral(":P1"), LikePrefixPattern(typed)});
+  // SQLite: each column's NOCASE index searched over the typed prefix's range, LIKE deciding, the
+  // pattern given so that the statement is not prepared again for each one (text_forms.h).
+  const std::optional<std::pair<QString, QString>> range =
+      backend == Backend::kSqlite ? PrefixRange(typed) : std::nullopt;
+  if (range) {
+    binds.push_back({QStringLiteral(":A1"), range->first});
+    binds.push_back({QStringLiteral(":A2"), range->second});
+  }
   QStringList any;
-  for (const QString& column : columns) any << column + QStringLiteral(" LIKE :P1 ESCAPE '\\'");
+  for (const QString& column : columns) {
+    if (range) {
+      any << QStringLiteral("(%1 COLLATE NOCASE >= :A1 AND %1 COLLATE NOCASE < :A2 AND %1 LIKE %2 ESCAPE '\\')")
+                 .arg(column, LikePatternSql(QStringLiteral(":P1")));
+    } else {
+      any << column + QStringLiteral(" LIKE :P1 ESCAPE '\\'");
+    }
+  }
   return any.join(QStringLiteral(" Or "));
 }
 

@@ -48,6 +48,8 @@ static QString EscapeLike(const QString& typed) {
 
 QString LikePrefixPattern(const QString& typed) { return EscapeLike(typed) + QLatin1Char('%'); }
 
+QString LikePatternSql(const QString& param) { return QStringLiteral("CAST(%1 AS TEXT)").arg(param); }
+
 QString LikeContainsPattern(const QString& typed) {
   return QLatin1Char('%') + EscapeLike(typed) + QLatin1Char('%');
 }

@@ -31,6 +31,13 @@ QString FoldedColumnSql(const QString& column);
 // A LIKE pattern that matches texts starting with `typed`: the folded text with '\', '%' and '_'
 // escaped, followed by '%'. Use it as `<FoldedColumnSql(col)> LIKE :P1 ESCAPE '\'`.
 QString LikePrefixPattern(const QString& typed);
+// The pattern side of a LIKE whose pattern is bound as `param`, for a statement that is kept
+// prepared: `<expr> LIKE <LikePatternSql(":P1")> ESCAPE '\'`. SQLite plans a LIKE whose pattern is
+// a bare parameter from the value bound (to narrow an index of the column by the pattern's
+// prefix), and so prepares the statement again before each run with another pattern; given as an
+// expression the pattern leaves the plan alone, and a statement that wants an index narrowed says
+// so with the prefix's range (PrefixRange). The same text on the server.
+QString LikePatternSql(const QString& param);
 // Same, matching the text anywhere ('%' on both sides).
 QString LikeContainsPattern(const QString& typed);
 

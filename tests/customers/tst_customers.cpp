@@ -2,13 +2,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDriver>
 #include <QtTest>
 #include <functional>
+#include <sqlite3.h>
 
 #include "customers/customer_words.h"
 #include "customers/customers.h"
 #include "data/database.h"
 #include "data/prefix_walk.h"
+#include "data/row_table.h"
 
 using namespace cabdesk;
 namespace cw = customer_words;
@@ -129,6 +132,41 @@ class CustomersTest : public QObject {
     const CustomerSearch s = SearchCustomers(d.db, typed);
     QCOMPARE(static_cast<int>(s.step), step);
     QCOMPARE(Codes(d.db, s.query), codes);
+  }
+
+  // The list's searches are kept prepared and typing binds new values: SQLite must not prepare
+  // them again on each key (it does for a LIKE whose pattern is a bare parameter, planning from
+  // the value bound), and the rows found stay those of the searches above.
+  void keptSearchesAreNotPreparedAgainOnEachKey() {
+    Db d;
+    if (d.db.IsPostgres()) QSKIP("SQLite's kept statements");
+    d.Put(1, U("علي"), U("رضايي"), {"09121111111"}, U("خيابان آزادي"));
+    d.Put(12, U("مريم"), U("کريمی"), {"0211234", "09125555555"});
+    d.Put(3, U("رضا"), U("علوي"), {"", "", "09127777777"});
+    d.Put(5, "it's", "50%_off\\", {});
+    sqlite3* h = *static_cast<sqlite3* const*>(d.db.Connection().driver()->handle().data());
+    auto reprepared = [h] {
+      int n = 0;
+      for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s)) {
+        n += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
+      }
+      return n;
+    };
+    RowTableModel list;
+    // Code, telephone, name, family, name with family and address searches, key by key, twice.
+    const QStringList words = {"12", "0912", U("رض"), U("کري"), U("عليرضا"), U("خيابان آ"), "it'", "50%_"};
+    QStringList found;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const QString& word : words) {
+        for (int n = 1; n <= word.size(); ++n) {
+          const CustomerSearch s = SearchCustomers(d.db, word.left(n));
+          list.FillSlices(d.db, s.query.sql, s.query.binds, 256);
+          if (pass == 0 && n == word.size()) found << QString::number(list.rowCount());
+        }
+      }
+    }
+    QCOMPARE(reprepared(), 0);
+    QCOMPARE(found, (QStringList{"1", "3", "1", "1", "1", "1", "1", "1"}));
   }
 
   // Each of the six searches is an index search, not a pass over the whole register.
