@@ -28,12 +28,16 @@ bool NarrowTo(ArchiveQuery& q, const QString& expr, const QString& index, const 
   return true;
 }
 
+// `condition` tests LIKE patterns bound as `binds`. The printout reads it as written (SQLite may
+// narrow an index from a bare pattern); the grid's pages, kept prepared and narrowed by their own
+// ranges, take each pattern as an expression, so a new key does not prepare them again.
 ArchiveQuery Search(const QString& condition, Binds binds) {
   ArchiveQuery q;
   q.sql = kColumns + QStringLiteral(" where ") + condition + kTableOrder;
-  q.binds = std::move(binds);
   q.order = ArchiveOrder::kStored;
   q.condition = condition;
+  for (const auto& bind : binds) q.condition.replace(bind.first, LikePatternSql(bind.first));
+  q.binds = std::move(binds);
   return q;
 }
 

@@ -1,8 +1,10 @@
 // The call archive's grid model: pages read as the grid asks, the same rows in the same order as
 // the whole statement, through either plan of a search, and rows without a date or number.
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 #include "calls/call_archive.h"
 #include "calls/call_archive_pages.h"
@@ -128,6 +130,35 @@ class ArchivePagesTest : public QObject {
       QVERIFY(++fetches <= kCalls / ArchivePages::kPageRows + 1);
     }
     QCOMPARE(Held(pages), expected);
+  }
+
+  // The pages' statements are kept prepared; a key typed binds a new pattern, and SQLite must not
+  // prepare them again for it (it does for a LIKE whose pattern is a bare parameter).
+  void keysTypedDoNotPrepareThePagesAgain() {
+    if (db_.IsPostgres()) QSKIP("SQLite's kept statements");
+    sqlite3* h = *static_cast<sqlite3* const*>(db_.Connection().driver()->handle().data());
+    auto reprepared = [h] {
+      int n = 0;
+      for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s)) {
+        n += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
+      }
+      return n;
+    };
+    const int before = reprepared();
+    ArchivePages pages;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const char* typed : {"0", "09", "091", "0912", "09120", "0", "02", "021"}) {
+        pages.Show(db_, ArchiveByTel(QString::fromLatin1(typed)));
+        QVERIFY(pages.rowCount() > 0);
+      }
+      for (const char* typed : {"ع", "عل", "علی", "ر", "رض"}) {
+        pages.Show(db_, ArchiveByName(QString::fromUtf8(typed)));
+        QVERIFY(pages.rowCount() > 0);
+        pages.Show(db_, ArchiveByNameAndFamily(QString::fromUtf8(typed), QString::fromUtf8("كريمي 1")));
+        QVERIFY(pages.rowCount() > 0);
+      }
+    }
+    QCOMPARE(reprepared() - before, 0);
   }
 
   void pagesFollowTheCallsLoggedMeanwhile() {
