@@ -173,9 +173,7 @@ bool HasIndex(const Database& db, const QString& name) {
 
 namespace {
 
-// The binds `sql` names. A walk whose ranges decide alone leaves the search's LIKE test, and so its
-// pattern, out; a statement is given only the values it asks for (the server's list reader refuses
-// a value the statement has no place for).
+// Whether `sql` names the bind `name` (":P1" is not named by ":P10").
 bool Names(const QString& sql, const QString& name) {
   for (qsizetype at = sql.indexOf(name); at >= 0; at = sql.indexOf(name, at + 1)) {
     const qsizetype after = at + name.size();
@@ -186,6 +184,9 @@ bool Names(const QString& sql, const QString& name) {
   return false;
 }
 
+// The binds `sql` names. A walk whose ranges decide alone leaves the search's LIKE test, and so its
+// pattern, out; a statement is given only the values it asks for (the server's list reader refuses
+// a value the statement has no place for).
 Binds NamedIn(const QString& sql, Binds binds) {
   binds.erase(std::remove_if(binds.begin(), binds.end(), [&sql](const auto& bind) { return !Names(sql, bind.first); }),
               binds.end());
