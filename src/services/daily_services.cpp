@@ -15,7 +15,7 @@ const QString kColumns = QStringLiteral(
 
 QString PrefixMatch(const QString& column, const QString& placeholder) {
   return QStringLiteral("%1 LIKE %2 ESCAPE '\\'")
-      .arg(FoldedColumnSql(QStringLiteral("coalesce(%1,'')").arg(column)), placeholder);
+      .arg(FoldedColumnSql(QStringLiteral("coalesce(%1,'')").arg(column)), LikePatternSql(placeholder));
 }
 
 struct ServiceState {

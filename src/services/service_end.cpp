@@ -21,10 +21,13 @@ QString Trimmed(const QSqlQuery& q, const char* column) { return StoredValueText
 }  // namespace
 
 EndGridQuery DriversOnServiceQuery(const QString& name, const QString& family) {
-  return {QStringLiteral("Select Name, Family, Vazeat, Code, T1, T2 From R_AS where Vazeat=:P1 and %1 LIKE :P2 "
-                         "ESCAPE '\\' and %2 LIKE :P3 ESCAPE '\\' ORDER BY Code")
+  // Kept prepared: the patterns are given as expressions, so a key typed does not prepare the
+  // statement again (data/text_forms.h).
+  return {QStringLiteral("Select Name, Family, Vazeat, Code, T1, T2 From R_AS where Vazeat=:P1 and %1 LIKE %3 "
+                         "ESCAPE '\\' and %2 LIKE %4 ESCAPE '\\' ORDER BY Code")
               .arg(FoldedColumnSql(QStringLiteral("coalesce(Name,'')")),
-                   FoldedColumnSql(QStringLiteral("coalesce(Family,'')"))),
+                   FoldedColumnSql(QStringLiteral("coalesce(Family,'')")), LikePatternSql(QStringLiteral(":P2")),
+                   LikePatternSql(QStringLiteral(":P3"))),
           {{QStringLiteral(":P1"), words::ending::kOnServiceWord},
            {QStringLiteral(":P2"), LikePrefixPattern(name)},
            {QStringLiteral(":P3"), LikePrefixPattern(family)}}};

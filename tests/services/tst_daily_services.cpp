@@ -1,12 +1,16 @@
 // The day's services: numbering a new one, the searches and deleting an open service.
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <sqlite3.h>
 
 #include "accounts/driver_balance_words.h"
+#include "data/row_table.h"
 #include "services/daily_services.h"
 #include "services/ending_fixture.h"
 #include "services/ending_words.h"
+#include "services/service_end.h"
 
 using namespace cabdesk;
 using namespace cabdesk::testing;
@@ -111,6 +115,31 @@ class DailyServicesTest : public QObject {
     const EndGridQuery q = driver.isEmpty() ? DailyServicesByCustomerQuery(kToday, customer, family)
                                             : DailyServicesByDriverQuery(kToday, driver);
     QCOMPARE(Numbers(q), numbers);
+  }
+
+  // The grids read their searches through kept statements; each key typed binds new patterns, and
+  // SQLite must not prepare the statement again for them (a bare LIKE pattern parameter would).
+  void SearchesTypedKeyByKeyAreNotPreparedAgain() {
+    if (db_->IsPostgres()) QSKIP("SQLite's kept statements");
+    sqlite3* h = *static_cast<sqlite3* const*>(db_->Connection().driver()->handle().data());
+    auto reprepared = [h] {
+      int n = 0;
+      for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s)) {
+        n += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
+      }
+      return n;
+    };
+    const int before = reprepared();
+    RowTableModel grid;
+    const QString typed = QString::fromUtf8("علیرضا");
+    for (int n = 1; n <= typed.size(); ++n) {
+      for (const EndGridQuery& q : {DailyServicesByCustomerQuery(kToday, typed.left(n), typed.left(n - 1)),
+                                    DailyServicesByDriverQuery(kToday, typed.left(n)),
+                                    DriversOnServiceQuery(typed.left(n), typed.left(n - 1))}) {
+        grid.Fill(*db_, q.sql, q.binds);
+      }
+    }
+    QCOMPARE(reprepared() - before, 0);
   }
 
   void DeletingAnOpenServiceReleasesTheDriver() {
