@@ -60,9 +60,10 @@ QString PrefixProbeSql(Backend backend, const PrefixWalk& walk, const QString& t
 
 // The test that any of `columns` starts with the typed text (ASCII letters without case; the typed
 // text's letter and digit forms folded), `binds` getting its values. SQLite: each column LIKE the
-// typed prefix, searched in its NOCASE index over the prefix's range where it has one. The server lowers every value an ILIKE reads; there each column is compared with
-// the typed text's ranges instead when they hold exactly the matches (see PrefixSpans), so an
-// index's order can be walked and filtered cheaply, and an index can narrow each column.
+// typed prefix, searched in its NOCASE index over the prefix's range where it has one. The server
+// lowers every value an ILIKE reads; there each column is compared with the typed text's ranges
+// instead when they hold exactly the matches (see PrefixSpans), so an index's order can be walked
+// and filtered cheaply, and an index can narrow each column.
 QString PrefixAnySql(Backend backend, const QStringList& columns, const QString& typed, Binds& binds);
 
 }  // namespace cabdesk

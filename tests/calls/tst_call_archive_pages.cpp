@@ -1,14 +1,13 @@
 // The call archive's grid model: pages read as the grid asks, the same rows in the same order as
 // the whole statement, through either plan of a search, and rows without a date or number.
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <sqlite3.h>
 
 #include "calls/call_archive.h"
 #include "calls/call_archive_pages.h"
 #include "data/database.h"
+#include "support/kept_statements.h"
 #include "data/schema.h"
 
 using namespace cabdesk;
@@ -136,14 +135,7 @@ class ArchivePagesTest : public QObject {
   // prepare them again for it (it does for a LIKE whose pattern is a bare parameter).
   void keysTypedDoNotPrepareThePagesAgain() {
     if (db_.IsPostgres()) QSKIP("SQLite's kept statements");
-    sqlite3* h = *static_cast<sqlite3* const*>(db_.Connection().driver()->handle().data());
-    auto reprepared = [h] {
-      int n = 0;
-      for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s)) {
-        n += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
-      }
-      return n;
-    };
+    auto reprepared = [&] { return testing::StatementsPreparedAgain(db_); };
     const int before = reprepared();
     ArchivePages pages;
     for (int pass = 0; pass < 2; ++pass) {

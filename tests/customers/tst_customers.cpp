@@ -2,14 +2,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlDriver>
 #include <QtTest>
 #include <functional>
-#include <sqlite3.h>
 
 #include "customers/customer_words.h"
 #include "customers/customers.h"
 #include "data/database.h"
+#include "support/kept_statements.h"
 #include "data/prefix_walk.h"
 #include "data/row_table.h"
 
@@ -144,14 +143,7 @@ class CustomersTest : public QObject {
     d.Put(12, U("مريم"), U("کريمی"), {"0211234", "09125555555"});
     d.Put(3, U("رضا"), U("علوي"), {"", "", "09127777777"});
     d.Put(5, "it's", "50%_off\\", {});
-    sqlite3* h = *static_cast<sqlite3* const*>(d.db.Connection().driver()->handle().data());
-    auto reprepared = [h] {
-      int n = 0;
-      for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s)) {
-        n += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
-      }
-      return n;
-    };
+    auto reprepared = [&] { return testing::StatementsPreparedAgain(d.db); };
     RowTableModel list;
     // Code, telephone, name, family, name with family and address searches, key by key, twice.
     const QStringList words = {"12", "0912", U("رض"), U("کري"), U("عليرضا"), U("خيابان آ"), "it'", "50%_"};

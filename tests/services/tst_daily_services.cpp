@@ -1,9 +1,7 @@
 // The day's services: numbering a new one, the searches and deleting an open service.
-#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
-#include <sqlite3.h>
 
 #include "accounts/driver_balance_words.h"
 #include "data/row_table.h"
@@ -11,6 +9,7 @@
 #include "services/ending_fixture.h"
 #include "services/ending_words.h"
 #include "services/service_end.h"
+#include "support/kept_statements.h"
 
 using namespace cabdesk;
 using namespace cabdesk::testing;
@@ -121,14 +120,7 @@ class DailyServicesTest : public QObject {
   // SQLite must not prepare the statement again for them (a bare LIKE pattern parameter would).
   void SearchesTypedKeyByKeyAreNotPreparedAgain() {
     if (db_->IsPostgres()) QSKIP("SQLite's kept statements");
-    sqlite3* h = *static_cast<sqlite3* const*>(db_->Connection().driver()->handle().data());
-    auto reprepared = [h] {
-      int n = 0;
-      for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s)) {
-        n += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
-      }
-      return n;
-    };
+    auto reprepared = [&] { return testing::StatementsPreparedAgain(*db_); };
     const int before = reprepared();
     RowTableModel grid;
     const QString typed = QString::fromUtf8("علیرضا");
