@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "data/failure_cause.h"
 #include "accounts/driver_balance.h"
 #include "accounts/driver_balance_words.h"
 #include "accounts/money.h"
@@ -87,9 +88,10 @@ CustomerSettlementResult SettleCustomer(Database& db, const QString& customer_co
     }
     t.Commit();
     result.outcome = SettlementOutcome::kSettled;
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
     result = CustomerSettlementResult{};
     result.outcome = SettlementOutcome::kFailed;
+    result.cause = FailureCause(e);
   }
   return result;
 }

@@ -44,6 +44,7 @@ struct CustomerSettlementResult {
   std::optional<ServiceRef> bad_amount;
   // Drivers whose open services the settlement closed; their stored balances were recomputed.
   QStringList drivers;
+  QString cause;  // kFailed: why, in the operator's words (FailureCause)
 };
 
 // SettleCustomer, in one transaction: `Tas` 1 and `Pardakht` "شده" on every service of the

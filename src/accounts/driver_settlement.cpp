@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "data/failure_cause.h"
 #include "accounts/driver_balance_words.h"
 #include "accounts/money.h"
 #include "data/database.h"
@@ -131,9 +132,10 @@ DriverSettlementResult SettleDriver(Database& db, const DriverSettlementRequest&
     result.balance = UpdateDriverBalance(db, code);
     t.Commit();
     result.outcome = SettlementOutcome::kSettled;
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
     result = DriverSettlementResult{};
     result.outcome = SettlementOutcome::kFailed;
+    result.cause = FailureCause(e);
   }
   return result;
 }

@@ -89,6 +89,7 @@ struct DriverSettlementResult {
   std::optional<ServiceRef> bad_amount;
   qint64 history_number = 0;  // `R` of the DateKomo row written
   DriverBalance balance;      // the balance stored afterwards
+  QString cause;              // kFailed: why, in the operator's words (FailureCause)
 };
 
 // SettleDriver, in one transaction: appends the DateKomo row (Name, Date1/Date2 of the first and

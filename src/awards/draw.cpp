@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sodium.h>
 
+#include "data/failure_cause.h"
 #include "accounts/money.h"
 #include "awards/award_words.h"
 #include "data/database.h"
@@ -251,6 +252,7 @@ BuildResult BuildDrawTickets(Database& db, DrawKind kind, int year, const QStrin
   } catch (const std::exception& e) {
     result.status = BuildStatus::kFailed;
     result.error = QString::fromUtf8(e.what());
+    result.cause = FailureCause(e);
     result.tickets.holders.clear();
     result.tickets.count = 0;
   }

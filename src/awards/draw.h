@@ -55,6 +55,7 @@ struct BuildResult {
   BuildStatus status = BuildStatus::kFailed;
   DrawTickets tickets;
   QString error;
+  QString cause;  // kFailed: why, in the operator's words (FailureCause), or empty
 };
 
 // Called with 0..100 while the holders are walked.

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -53,7 +54,7 @@ sqlite3_stmt* Database::KeptSqlite(sqlite3* handle, const QString& sql) const {
 }
 
 KeptQuery Database::RunKept(const QString& sql, const Binds& binds) const {
-  if (!IsOpen()) throw DbError(QStringLiteral("database is not open"));
+  if (!IsOpen()) throw Failure(QSqlError(QStringLiteral("database is not open"), QString(), QSqlError::ConnectionError), QString());
   if (!kept_) kept_ = std::make_unique<KeptStatements>();
   // Texts that carry values of their own would each stay prepared for as long as the connection
   // lives: past a bound the statements nobody is reading are let go (and deallocated).
@@ -71,15 +72,15 @@ KeptQuery Database::RunKept(const QString& sql, const Binds& binds) const {
     const QString text = IsPostgres() ? pg::ToPostgres(sql) : sql;
     if (!IsPostgres()) q->setForwardOnly(true);
     if (!q->prepare(text)) {
-      throw DbError(QStringLiteral("%1 [%2]").arg(q->lastError().text(), text));
+      throw Failure(q->lastError(), text);
     }
     if (!slot) slot = q;
   }
   for (const auto& [name, value] : binds) q->bindValue(name, value);
   if (!q->exec()) {
-    const QString text = q->lastError().text();
+    const QSqlError error = q->lastError();
     q->finish();
-    throw DbError(QStringLiteral("%1 [%2]").arg(text, sql));
+    throw Failure(error, sql);
   }
   return KeptQuery(std::move(q));
 }
@@ -262,28 +263,28 @@ OpenResult Database::Create(const QString& file_path, QString* detail) {
 }
 
 QSqlQuery Database::Run(const QString& sql, const Binds& binds) const {
-  if (!IsOpen()) throw DbError(QStringLiteral("database is not open"));
+  if (!IsOpen()) throw Failure(QSqlError(QStringLiteral("database is not open"), QString(), QSqlError::ConnectionError), QString());
   if (IsPostgres()) return RunPostgres(sql, binds);
   QSqlQuery q(Connection());
   q.setForwardOnly(true);
   if (!q.prepare(sql)) {
-    throw DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), sql));
+    throw Failure(q.lastError(), sql);
   }
   for (const auto& [name, value] : binds) q.bindValue(name, value);
   if (!q.exec()) {
-    throw DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), sql));
+    throw Failure(q.lastError(), sql);
   }
   return q;
 }
 
 QSqlQuery Database::RunForModel(const QString& sql, const Binds& binds) const {
-  if (!IsOpen()) throw DbError(QStringLiteral("database is not open"));
+  if (!IsOpen()) throw Failure(QSqlError(QStringLiteral("database is not open"), QString(), QSqlError::ConnectionError), QString());
   // The server's results are read whole and scroll already (see RunPostgres).
   if (IsPostgres()) return RunPostgres(sql, binds);
   QSqlQuery q(Connection());
-  if (!q.prepare(sql)) throw DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), sql));
+  if (!q.prepare(sql)) throw Failure(q.lastError(), sql);
   for (const auto& [name, value] : binds) q.bindValue(name, value);
-  if (!q.exec()) throw DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), sql));
+  if (!q.exec()) throw Failure(q.lastError(), sql);
   return q;
 }
 
@@ -302,6 +303,45 @@ bool Database::Exists(const QString& sql, const Binds& binds) const {
   return any;
 }
 
+// The connection's SQLite handle, or null (closed, or on the server).
+static sqlite3* SqliteHandle(const QSqlDatabase& db) {
+  if (!db.isValid() || !db.isOpen() || !db.driver()) return nullptr;
+  const QVariant v = db.driver()->handle();
+  if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(v.data());
+}
+
+DbError Database::Failure(const QSqlError& error, const QString& sql) const {
+  const QString what = sql.isEmpty() ? error.text() : QStringLiteral("%1 [%2]").arg(error.text(), sql);
+  if (IsPostgres()) return DbError(what, 0, error.nativeErrorCode(), ServerDisplayName(server_), true);
+  // QSQLITE reports the connection's extended result code; the handle has it too.
+  bool ok = false;
+  int code = error.nativeErrorCode().toInt(&ok);
+  if (!ok || code == 0) {
+    sqlite3* handle = error.type() == QSqlError::ConnectionError ? nullptr : SqliteHandle(Connection());
+    code = handle ? sqlite3_extended_errcode(handle) : 0;
+    if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE) code = 0;
+  }
+  return DbError(what, code, QString(), path_, false);
+}
+
+void Database::AbandonFailedCommit() {
+  QSqlDatabase db = Connection();
+  if (IsPostgres()) {
+    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    return;
+  }
+  // SQLite may already have rolled the transaction back itself (after a full disk or an I/O
+  // error it does); otherwise it is still open and every later BEGIN would fail. The rollback
+  // can meet the same fault: it is tried again, and the next Begin tries once more.
+  sqlite3* handle = SqliteHandle(db);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (handle && sqlite3_get_autocommit(handle)) return;
+    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    if (!handle) return;
+  }
+}
+
 void Database::Begin() {
   if (depth_ == 0) {
     if (IsPostgres()) {
@@ -315,6 +355,10 @@ void Database::Begin() {
         throw;
       }
     } else {
+      // A transaction left open by a commit and rollback that both failed is ended first.
+      if (sqlite3* handle = SqliteHandle(Connection()); handle && !sqlite3_get_autocommit(handle)) {
+        QSqlQuery(Connection()).exec(QStringLiteral("ROLLBACK"));
+      }
       Run(QStringLiteral("BEGIN IMMEDIATE"));
     }
   } else {
@@ -325,22 +369,24 @@ void Database::Begin() {
 
 void Database::Commit() {
   if (depth_ <= 0) throw DbError(QStringLiteral("commit without a transaction"));
-  --depth_;
-  if (depth_ == 0) {
+  if (depth_ == 1) {
     try {
       // Other desks' open lists hear of the change when it commits (ChangeListener); on the
       // server the notice and the commit go in one round trip (should the notice fail, the
       // commit is not run and the transaction is rolled back below).
       Run(IsPostgres() ? QStringLiteral("NOTIFY cabdesk_changes; COMMIT") : QStringLiteral("COMMIT"));
     } catch (...) {
-      // A failed COMMIT leaves SQLite's transaction open: roll it back so nothing half-written
-      // stays pending, then report the failure.
-      QSqlQuery q(Connection());
-      q.exec(QStringLiteral("ROLLBACK"));
+      // A failed COMMIT must leave nothing pending: the whole transaction is rolled back, the
+      // guard has nothing left to undo, and the failure goes on to the operation.
+      depth_ = 0;
+      AbandonFailedCommit();
       throw;
     }
+    depth_ = 0;
   } else {
-    Run(QStringLiteral("RELEASE sp%1").arg(depth_));
+    // A failed RELEASE leaves the savepoint to the guard, which rolls back to it.
+    Run(QStringLiteral("RELEASE sp%1").arg(depth_ - 1));
+    --depth_;
   }
 }
 
@@ -349,7 +395,7 @@ void Database::Rollback() {
   --depth_;
   QSqlQuery q(Connection());
   if (depth_ == 0) {
-    q.exec(QStringLiteral("ROLLBACK"));
+    if (!q.exec(QStringLiteral("ROLLBACK"))) AbandonFailedCommit();
   } else {
     q.exec(QStringLiteral("ROLLBACK TO sp%1").arg(depth_));
     q.exec(QStringLiteral("RELEASE sp%1").arg(depth_));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -24,9 +25,28 @@ struct sqlite3_stmt;
 
 namespace cabdesk {
 
+// A failed statement. Besides the text for the terminal it keeps what the operator's message
+// needs (FailureCause in data/failure_cause.h turns it into words): the code the database gave
+// and where the data lives.
 class DbError : public std::runtime_error {
  public:
   explicit DbError(const QString& what) : std::runtime_error(what.toStdString()) {}
+  // `code`: SQLite's extended result code (SQLITE_FULL, SQLITE_IOERR_WRITE, ...), or 0.
+  // `sql_state`: PostgreSQL's SQLSTATE ("53100", "08006", ...), empty for SQLite.
+  // `place`: the yearly file's path, or the server's name.
+  DbError(const QString& what, int code, const QString& sql_state, const QString& place, bool on_server)
+      : std::runtime_error(what.toStdString()), code_(code), sql_state_(sql_state), place_(place), on_server_(on_server) {}
+  int Code() const { return code_; }
+  int PrimaryCode() const { return code_ & 0xff; }
+  const QString& SqlState() const { return sql_state_; }
+  const QString& Place() const { return place_; }
+  bool OnServer() const { return on_server_; }
+
+ private:
+  int code_ = 0;
+  QString sql_state_;
+  QString place_;
+  bool on_server_ = false;
 };
 
 // How opening a yearly file ended.
@@ -146,6 +166,11 @@ class Database {
   OpenResult CreatePostgres(const QString& file_path, QString* detail);
   bool ConnectPostgres(const QString& connection, const QString& database, QString* detail) const;
   QSqlQuery RunPostgres(const QString& sql, const Binds& binds) const;
+  // The DbError of a failed statement: its text, the code the driver reported, and the file or
+  // server it ran on.
+  DbError Failure(const QSqlError& error, const QString& sql) const;
+  // Ends the outermost transaction after its COMMIT failed, so the connection is usable again.
+  void AbandonFailedCommit();
 
   DatabaseServer server_ = DefaultDatabaseServer();
   QString name_;

@@ -207,12 +207,12 @@ QSqlQuery Database::RunPostgres(const QString& sql, const Binds& binds) const {
   const QString text = pg::ToPostgres(sql);
   if (binds.empty()) {
     // Sent as it stands: one round trip, and statements PostgreSQL cannot prepare (DDL, BEGIN).
-    if (!q.exec(text)) throw DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), text));
+    if (!q.exec(text)) throw Failure(q.lastError(), text);
     return q;
   }
-  if (!q.prepare(text)) throw DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), text));
+  if (!q.prepare(text)) throw Failure(q.lastError(), text);
   for (const auto& [name, value] : binds) q.bindValue(name, value);
-  if (!q.exec()) throw DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), text));
+  if (!q.exec()) throw Failure(q.lastError(), text);
   return q;
 }
 

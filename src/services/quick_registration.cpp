@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <exception>
 
+#include "data/failure_cause.h"
 #include "accounts/commissions.h"
 #include "calendar/jalali.h"
 #include "data/database.h"
@@ -154,6 +155,7 @@ SaveResult QuickRegisterService(Database& db, const QuickInput& input, const Ser
     result.status = SaveStatus::kFailed;
     result.message = reg_words::kMsgSaveFailed;
     result.error = QString::fromStdString(e.what());
+    result.cause = FailureCause(e);
   }
   return result;
 }

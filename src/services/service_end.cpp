@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "data/failure_cause.h"
 #include "accounts/commissions.h"
 #include "accounts/driver_balance.h"
 #include "accounts/driver_balance_words.h"
@@ -189,6 +190,7 @@ EndResult EndService(Database& db, const EndInput& in, const EndLinks& links, co
     result.status = EndStatus::kFailed;
     result.commissions_due = false;
     result.detail = QString::fromStdString(e.what());
+    result.cause = FailureCause(e);
   }
   return result;
 }

@@ -81,6 +81,7 @@ struct EndResult {
   RequeueKind kind = RequeueKind::kInCity;  // the queue the driver went back to
   bool commissions_due = false;             // his debt reached DebtThreshold
   QString detail;                           // the database error, for kFailed
+  QString cause;                            // kFailed: why, in the operator's words, or empty
 };
 
 // The queue a driver goes back to: out of city with a one-part layout, otherwise in city when

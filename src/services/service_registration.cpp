@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <exception>
 
+#include "data/failure_cause.h"
 #include "accounts/driver_balance.h"
 #include "data/database.h"
 #include "data/settings_record.h"
@@ -129,6 +130,7 @@ SaveResult RegisterService(Database& db, const ServiceInput& input, const Servic
     result.status = SaveStatus::kFailed;
     result.message = reg_words::kMsgSaveFailed;
     result.error = QString::fromStdString(e.what());
+    result.cause = FailureCause(e);
   }
   return result;
 }
@@ -153,6 +155,7 @@ SaveResult CorrectService(Database& db, const CorrectionInput& input, const Serv
     result.status = SaveStatus::kFailed;
     result.message = reg_words::kMsgSaveFailed;
     result.error = QString::fromStdString(e.what());
+    result.cause = FailureCause(e);
     return result;
   }
   const ServiceInput& in = input.service;
@@ -190,6 +193,7 @@ SaveResult CorrectService(Database& db, const CorrectionInput& input, const Serv
     result.status = SaveStatus::kFailed;
     result.message = reg_words::kMsgSaveFailed;
     result.error = QString::fromStdString(e.what());
+    result.cause = FailureCause(e);
   }
   return result;
 }

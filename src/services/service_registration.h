@@ -72,6 +72,7 @@ struct SaveResult {
   int service_number = 0; // `R` a new service got: the day's next number when it was saved
   QString message;        // what the window shows
   QString error;          // the database error of a failure, for the log
+  QString cause;          // kFailed: why, in the operator's words (FailureCause), or empty
   ServiceBox incomplete_box = nullptr;  // kIncomplete: the first box that is missing or wrong
 };
 

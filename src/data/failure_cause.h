@@ -1,0 +1,41 @@
+// Why a write failed, in the words the operator reads: "disk full", "file is read-only",
+// "input/output error", "folder no longer exists", "no permission", "held by another program",
+// "server unreachable", each with the file, folder or server it concerns.
+#pragma once
+
+#include <QString>
+#include <exception>
+
+#include "data/database.h"
+
+namespace cabdesk {
+
+enum class FailureKind {
+  kDiskFull,
+  kReadOnly,
+  kIoError,
+  kFolderGone,
+  kFileGone,
+  kNoPermission,
+  kHeld,
+  kNotOpen,
+  kServerUnreachable,
+  kOther,
+};
+
+// The kind of `e`, judged by its code and, for a file, by whether the file and its folder are
+// still in place (a folder removed under the program shows as an I/O or open error).
+FailureKind KindOfFailure(const DbError& e);
+
+// One Persian line: "علت: <cause>: <file, folder or server>".
+QString FailureCause(const DbError& e);
+
+// The cause line of `e` when it is a database failure, else empty.
+QString FailureCause(const std::exception& e);
+
+// `message` (the program's own text, unchanged) followed by `cause_line` on a line of its own;
+// `message` alone when there is no cause line.
+QString WithFailureCause(const QString& message, const QString& cause_line);
+QString WithFailureCause(const QString& message, const std::exception& e);
+
+}  // namespace cabdesk
