@@ -4,13 +4,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QStorageInfo>
 #include <QUuid>
 #include <QVariant>
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 #include <zlib.h>
 
@@ -98,6 +104,11 @@ class FileConnection {
   }
   bool opened() const { return opened_; }
   QString error() const { return error_; }
+  sqlite3* Handle() const {
+    const QVariant v = QSqlDatabase::database(name_, false).driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+  }
   // Runs a statement; the first column of every row, or nullopt-like failure through `ok`.
   QStringList Rows(const QString& sql, bool* ok) {
     QSqlQuery q(QSqlDatabase::database(name_, false));
@@ -139,10 +150,21 @@ QString WorkingBackupPath(const QString& program_data_folder, int year) {
   return folder + QStringLiteral("Backup/") + QString::number(year) + maintenance_words::kBackupExtension;
 }
 
+QString WritableWorkingBackupPath(const QString& program_data_folder, int year) {
+  const QString beside = WorkingBackupPath(program_data_folder, year);
+  const QString folder = QFileInfo(beside).absolutePath();
+  if (QDir().mkpath(folder) && QFileInfo(folder).isWritable() && !QStorageInfo(folder).isReadOnly()) return beside;
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  return WorkingBackupPath(cache.isEmpty() ? QDir::tempPath() : cache, year);
+}
+
 QStringList BackupVolumes() {
   QStringList roots;
   for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
     if (!v.isValid() || !v.isReady()) continue;
+    // A read-only volume, or one whose root this user may not write to, cannot take a backup;
+    // the system's own volume is no place for a copy meant to outlive its disk.
+    if (v.isReadOnly() || v.isRoot() || !QFileInfo(v.rootPath()).isWritable()) continue;
     const QString root = v.rootPath();
     // Kernel and runtime file systems hold no user files.
     if (root.startsWith(QLatin1String("/proc")) || root.startsWith(QLatin1String("/sys")) ||
@@ -297,6 +319,10 @@ InflateResult DecompressFile(const QString& source, const QString& target, const
   return result;
 }
 
+namespace {
+bool CopyOpenFile(QFile& in, const QString& target, const Progress& progress, int from, int to, QString* detail);
+}  // namespace
+
 bool CopyFileWithProgress(const QString& source, const QString& target, const Progress& progress, int from,
                           int to, QString* detail) {
   QFile in(source);
@@ -304,6 +330,11 @@ bool CopyFileWithProgress(const QString& source, const QString& target, const Pr
     SetDetail(detail, in.errorString());
     return false;
   }
+  return CopyOpenFile(in, target, progress, from, to, detail);
+}
+
+namespace {
+bool CopyOpenFile(QFile& in, const QString& target, const Progress& progress, int from, int to, QString* detail) {
   const QString part = target + QStringLiteral(".part");
   QFile out(part);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -343,6 +374,7 @@ bool CopyFileWithProgress(const QString& source, const QString& target, const Pr
   if (!ok) QFile::remove(part);
   return ok;
 }
+}  // namespace
 
 HeldDatabaseFile::HeldDatabaseFile(const QString& database_file)
     : name_(QStringLiteral("cabdesk_hold_") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
@@ -363,6 +395,11 @@ HeldDatabaseFile::HeldDatabaseFile(const QString& database_file)
   if (!q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) || !q.exec(QStringLiteral("BEGIN EXCLUSIVE")) ||
       !q.exec(QStringLiteral("COMMIT"))) {
     error_ = q.lastError().text();
+    const QVariant v = db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {
+      const int code = sqlite3_extended_errcode(*static_cast<sqlite3* const*>(v.constData())) & 0xff;
+      held_elsewhere_ = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    }
     return;
   }
   // Every page of the log into the file, the log emptied.
@@ -423,7 +460,33 @@ BackupOutcome CopyBackupToVolume(const QString& working_copy, const QString& tar
   return BackupOutcome::kDone;
 }
 
-bool CheckDatabaseFile(const QString& file, QString* detail) {
+namespace {
+
+// The integrity check's progress: SQLite calls back every kStepsPerCall virtual machine steps;
+// the check takes about kStepsPerPage steps per page of the file, so the share done is known
+// well enough for a gauge (held short of its end until the check returns).
+constexpr int kStepsPerCall = 20000;
+constexpr double kStepsPerPage = 2500.0;
+struct CheckProgress {
+  const Progress* progress = nullptr;
+  int from = 0, to = 100, shown = -1;
+  double calls = 0, expected_calls = 1;
+};
+int ReportCheckProgress(void* data) {
+  auto* p = static_cast<CheckProgress*>(data);
+  p->calls += 1;
+  const double share = std::min(0.95, p->calls / p->expected_calls);
+  const int percent = p->from + int((p->to - p->from) * share);
+  if (percent != p->shown) {
+    p->shown = percent;
+    (*p->progress)(percent);
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool CheckDatabaseFile(const QString& file, QString* detail, const Progress& progress, int from, int to) {
   bool ok = false;
   {
     FileConnection c(file);
@@ -431,6 +494,22 @@ bool CheckDatabaseFile(const QString& file, QString* detail) {
       SetDetail(detail, c.error());
       return false;
     }
+    CheckProgress watch;
+    sqlite3* handle = c.Handle();
+    if (progress && handle) {
+      const QStringList pages = c.Rows(QStringLiteral("PRAGMA page_count"), &ok);
+      watch.progress = &progress;
+      watch.from = from;
+      watch.to = to;
+      watch.expected_calls = std::max(1.0, pages.value(0).toDouble() * kStepsPerPage / kStepsPerCall);
+      sqlite3_progress_handler(handle, kStepsPerCall, ReportCheckProgress, &watch);
+    }
+    struct Unwatch {
+      sqlite3* handle;
+      ~Unwatch() {
+        if (handle) sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+      }
+    } unwatch{progress ? handle : nullptr};
     // Exclusive from the start: no shared-memory file beside a file that is only checked.
     c.Rows(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), &ok);
     // The check reads every page once: mapped and cached, it runs about a third faster.
@@ -454,10 +533,58 @@ bool CheckDatabaseFile(const QString& file, QString* detail) {
   return ok;
 }
 
+QString KeptBeforeRestorePath(const QString& database_file, const QDateTime& at) {
+  const QFileInfo live(database_file);
+  return live.absolutePath() + QStringLiteral("/Backup/") + live.completeBaseName() + QStringLiteral(".before-restore-") +
+         at.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".sqlite");
+}
+
+namespace {
+
+// The live file copied whole and synced to `kept` before anything replaces it; its log (when it
+// could not be folded in) copied beside the copy under the same suffix.
+bool KeepLiveFile(QFile& reader, const QString& live, const QString& kept, bool folded, const Progress& progress,
+                  QString* detail) {
+  if (!QDir().mkpath(QFileInfo(kept).absolutePath())) {
+    SetDetail(detail, QStringLiteral("cannot make the folder %1").arg(QFileInfo(kept).absolutePath()));
+    return false;
+  }
+  if (!folded) {
+    for (const char* suffix : {"-wal", "-journal"}) {
+      const QString log = live + QLatin1String(suffix);
+      if (QFileInfo(log).isFile() && !CopyFileWithProgress(log, kept + QLatin1String(suffix), {}, 0, 0, detail)) {
+        return false;
+      }
+    }
+  }
+  if (!reader.isOpen() && !reader.open(QIODevice::ReadOnly)) {
+    SetDetail(detail, reader.errorString());
+    return false;
+  }
+  return CopyOpenFile(reader, kept, progress, 90, 98, detail);
+}
+
+}  // namespace
+
 RestoreOutcome RestoreBackup(const QString& backup_file, const QString& database_file, const Progress& progress,
-                             QString* detail) {
+                             QString* detail, QString* kept) {
   Report(progress, 10);
   if (!QFileInfo(backup_file).isFile()) return RestoreOutcome::kMissing;
+  // The live file's exclusive lock first, kept to the end: no one else works in the file while it
+  // is replaced, and its log is folded in so the kept copy holds every committed change. A live
+  // file that does not open as a database (the reason to restore) is kept as it is.
+  const bool live_exists = QFileInfo(database_file).isFile();
+  // The copy is read through a descriptor kept open until the lock is let go: closing a
+  // descriptor of the file would drop this process's lock on it.
+  QFile reader(database_file);
+  std::unique_ptr<HeldDatabaseFile> live;
+  if (live_exists) {
+    live = std::make_unique<HeldDatabaseFile>(database_file);
+    if (live->held_elsewhere()) {
+      SetDetail(detail, QStringLiteral("%1 is held by another program: %2").arg(database_file, live->error()));
+      return RestoreOutcome::kHeld;
+    }
+  }
   const QString temp = RestoreTempPath(database_file);
   // A temporary file left by an interrupted restore goes, with any log beside it.
   RemoveWithSidecars(temp);
@@ -471,25 +598,36 @@ RestoreOutcome RestoreBackup(const QString& backup_file, const QString& database
       RemoveWithSidecars(temp);
       return RestoreOutcome::kFailed;
   }
-  Report(progress, 85);
-  if (!CheckDatabaseFile(temp, detail)) {
+  Report(progress, 80);
+  if (!CheckDatabaseFile(temp, detail, progress, 80, 90)) {
     RemoveWithSidecars(temp);
     return RestoreOutcome::kRefused;
   }
   RemoveSidecars(temp);
   Report(progress, 90);
-  {
-    // The live file's own log first into the file (when it opens at all), so removing the log
-    // below loses nothing should the rename not follow.
-    HeldDatabaseFile live(database_file);
+  if (live_exists) {
+    const QString keep = KeptBeforeRestorePath(database_file, QDateTime::currentDateTime());
+    if (!KeepLiveFile(reader, database_file, keep, live->ok(), progress, detail)) {
+      RemoveWithSidecars(temp);
+      return RestoreOutcome::kFailed;
+    }
+    if (kept) *kept = keep;
   }
-  // A log beside the live file would be replayed into the restored file: it goes first.
+  // A file open elsewhere cannot be renamed over on Windows: the lock goes just before.
+#ifdef Q_OS_WIN
+  live.reset();
+  reader.close();
+#endif
+  // A log beside the live file would be replayed into the restored file: it goes first (it is
+  // folded in, or kept beside the copy).
   RemoveSidecars(database_file);
   if (!ReplaceFile(temp, database_file)) {
     SetDetail(detail, QStringLiteral("cannot rename %1").arg(temp));
     RemoveWithSidecars(temp);
     return RestoreOutcome::kFailed;
   }
+  // Closing the lock's connection touches only the replaced file, no longer under that name.
+  live.reset();
   Report(progress, 100);
   return RestoreOutcome::kDone;
 }
