@@ -15,7 +15,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <memory>
 #include <vector>
 #include <zlib.h>
@@ -155,7 +158,9 @@ QString WritableWorkingBackupPath(const QString& program_data_folder, int year) 
   const QString folder = QFileInfo(beside).absolutePath();
   if (QDir().mkpath(folder) && QFileInfo(folder).isWritable() && !QStorageInfo(folder).isReadOnly()) return beside;
   const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-  return WorkingBackupPath(cache.isEmpty() ? QDir::tempPath() : cache, year);
+  const QString instead = WorkingBackupPath(cache.isEmpty() ? QDir::tempPath() : cache, year);
+  QDir().mkpath(QFileInfo(instead).absolutePath());
+  return instead;
 }
 
 QStringList BackupVolumes() {
@@ -462,31 +467,19 @@ BackupOutcome CopyBackupToVolume(const QString& working_copy, const QString& tar
 
 namespace {
 
-// The integrity check's progress: SQLite calls back every kStepsPerCall virtual machine steps;
-// the check takes about kStepsPerPage steps per page of the file, so the share done is known
-// well enough for a gauge (held short of its end until the check returns).
-constexpr int kStepsPerCall = 20000;
-constexpr double kStepsPerPage = 2500.0;
-struct CheckProgress {
-  const Progress* progress = nullptr;
-  int from = 0, to = 100, shown = -1;
-  double calls = 0, expected_calls = 1;
-};
-int ReportCheckProgress(void* data) {
-  auto* p = static_cast<CheckProgress*>(data);
-  p->calls += 1;
-  const double share = std::min(0.95, p->calls / p->expected_calls);
-  const int percent = p->from + int((p->to - p->from) * share);
-  if (percent != p->shown) {
-    p->shown = percent;
-    (*p->progress)(percent);
-  }
+// The integrity check's progress: SQLite counts its virtual machine steps (kStepsPerCall at a
+// time); the check takes about kStepsPerPage of them per page of the file, so the share done is
+// known well enough for a gauge (held short of its end until the check returns).
+constexpr int kStepsPerCall = 1000;
+constexpr double kStepsPerPage = 25.0;
+int CountCheckSteps(void* data) {
+  static_cast<std::atomic<qint64>*>(data)->fetch_add(kStepsPerCall);
   return 0;
 }
 
-}  // namespace
-
-bool CheckDatabaseFile(const QString& file, QString* detail, const Progress& progress, int from, int to) {
+// The check itself; with `steps` set it counts its steps there and puts the file's size in pages
+// in `pages` first.
+bool CheckNow(const QString& file, QString* detail, std::atomic<qint64>* steps, std::atomic<qint64>* pages) {
   bool ok = false;
   {
     FileConnection c(file);
@@ -494,22 +487,17 @@ bool CheckDatabaseFile(const QString& file, QString* detail, const Progress& pro
       SetDetail(detail, c.error());
       return false;
     }
-    CheckProgress watch;
-    sqlite3* handle = c.Handle();
-    if (progress && handle) {
-      const QStringList pages = c.Rows(QStringLiteral("PRAGMA page_count"), &ok);
-      watch.progress = &progress;
-      watch.from = from;
-      watch.to = to;
-      watch.expected_calls = std::max(1.0, pages.value(0).toDouble() * kStepsPerPage / kStepsPerCall);
-      sqlite3_progress_handler(handle, kStepsPerCall, ReportCheckProgress, &watch);
+    sqlite3* handle = steps ? c.Handle() : nullptr;
+    if (handle) {
+      *pages = c.Rows(QStringLiteral("PRAGMA page_count"), &ok).value(0).toLongLong();
+      sqlite3_progress_handler(handle, kStepsPerCall, CountCheckSteps, steps);
     }
     struct Unwatch {
       sqlite3* handle;
       ~Unwatch() {
         if (handle) sqlite3_progress_handler(handle, 0, nullptr, nullptr);
       }
-    } unwatch{progress ? handle : nullptr};
+    } unwatch{handle};
     // Exclusive from the start: no shared-memory file beside a file that is only checked.
     c.Rows(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), &ok);
     // The check reads every page once: mapped and cached, it runs about a third faster.
@@ -530,6 +518,33 @@ bool CheckDatabaseFile(const QString& file, QString* detail, const Progress& pro
       }
     }
   }
+  return ok;
+}
+
+}  // namespace
+
+bool CheckDatabaseFile(const QString& file, QString* detail, const Progress& progress, int from, int to) {
+  if (!progress) return CheckNow(file, detail, nullptr, nullptr);
+  // The check runs on a thread of its own (with a connection of its own); this thread reports
+  // its progress meanwhile, so the caller's window goes on handling its events even while SQLite
+  // walks a large table in one step.
+  std::atomic<qint64> steps{0}, pages{0};
+  std::atomic<bool> done{false};
+  bool ok = false;
+  QString why;
+  std::thread worker([&] {
+    ok = CheckNow(file, &why, &steps, &pages);
+    done = true;
+  });
+  int shown = from;
+  while (!done.load()) {
+    const double expected = std::max(1.0, double(pages.load()) * kStepsPerPage);
+    shown = std::max(shown, from + int((to - from) * std::min(0.95, double(steps.load()) / expected)));
+    progress(shown);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  worker.join();
+  if (!ok) SetDetail(detail, why);
   return ok;
 }
 

@@ -348,6 +348,7 @@ class BackupTest : public QObject {
     QVERIFY2(during.size() >= 3, qPrintable(QString::number(during.size())));
     QVERIFY(std::is_sorted(during.begin(), during.end()));
     QVERIFY(during.first() >= 80 && during.last() < 90);
+    QVERIFY(during.last() > during.first());
   }
 
   // A program folder the user may not write to does not stop the backup: the working copy goes
