@@ -5,12 +5,12 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStorageInfo>
+#include <cerrno>
 
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
 #else
-#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>

@@ -52,7 +52,8 @@ CABDESK_WORD(kMsgRestoreHeld,
              "آن برنامه را ببنديد و دوباره بازيابي کنيد. اطلاعات تغييري نکرد");
 CABDESK_WORD(kMsgKeptBeforeRestore, "فايل قبلي بانک اطلاعاتي (پيش از بازيابي) در اين مسير نگه داشته شد:\n%1");
 CABDESK_WORD(kMsgCause, "%1\n%2");
-CABDESK_WORD(kFolderMissingMark, "(پوشه پيدا نشد)");
+// Isolated right to left, inside a left-to-right path line.
+CABDESK_WORD(kFolderMissingMark, "\u2067(پوشه پيدا نشد)\u2069");
 
 #undef CABDESK_WORD
 
