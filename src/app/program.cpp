@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTimer>
 #include <chrono>
+#include <memory>
 #include <ctime>
 #include <cstdio>
 #include <QFileInfo>
@@ -17,10 +18,13 @@
 #include "customers/customer_windows.h"
 #include "data/database.h"
 #include "data/database_server.h"
+#include "data/open_words.h"
+#include "data/platform_files.h"
 #include "data/yearly_files.h"
 #include "maintenance/backup_window.h"
 #include "maintenance/location_window.h"
 #include "maintenance/maintenance_words.h"
+#include "shell/file_notice_widget.h"
 #include "shell/first_run_dialog.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
@@ -50,10 +54,12 @@ void ReportStartupTime() {
 }
 
 // The database folder setting; created empty on the first run (empty means the default folder).
+// A relative folder is taken from the settings file's folder, so it never depends on the folder
+// the program was started in.
 QString ReadPathDb() {
   QSettings settings;
   if (!settings.contains(QStringLiteral("Path_DB"))) settings.setValue(QStringLiteral("Path_DB"), QString());
-  return settings.value(QStringLiteral("Path_DB")).toString();
+  return ResolvePathDb(settings.value(QStringLiteral("Path_DB")).toString(), settings.fileName());
 }
 
 // The location window at start-up, before any window: true when the operator chose a folder
@@ -86,6 +92,11 @@ bool PrepareYearFile(AppContext& ctx, bool folder_configured, int* exit_code) {
       }
       return false;
     }
+    case StartupAction::kNoPermission: {
+      ctx.prompter.Inform(OpenFailureText(OpenResult::kNoPermission, file), PromptIcon::kWarning);
+      *exit_code = 0;
+      return ChooseFolder(ctx);
+    }
     case StartupAction::kChooseFolder: {
       // An unmounted disk or share: never a new, empty database in its place.
       ctx.prompter.Inform(maintenance_words::kMsgFolderMissing.arg(shown_folder), PromptIcon::kWarning);
@@ -103,12 +114,15 @@ bool PrepareYearFile(AppContext& ctx, bool folder_configured, int* exit_code) {
         return false;
       }
       QString detail;
-      if (!CreateFirstDatabase(ctx.db, file, dialog.UserName(), dialog.Password(), &detail)) {
-        ctx.prompter.Inform(words::kMsgCannotCreate.arg(detail), PromptIcon::kError);
+      bool other_copy = false;
+      if (!CreateFirstDatabase(ctx.db, file, dialog.UserName(), dialog.Password(), &detail, &other_copy)) {
+        ctx.prompter.Inform(other_copy ? words::kMsgAlreadyRunning + QLatin1Char('\n') + ShownPath(file)
+                                       : words::kMsgCannotCreate.arg(detail),
+                            PromptIcon::kError);
         *exit_code = 1;
         return false;
       }
-      ctx.db.Close();
+      // Kept open: the opening below finds it already held by this copy.
       return true;
     }
   }
@@ -160,6 +174,37 @@ bool PrepareServerYear(AppContext& ctx, int* exit_code) {
   return true;
 }
 
+// The year's file looked at every two seconds while the main window lives: gone (its folder
+// removed, its volume unmounted, another file in its place), the operator is told once with the
+// path, a strip stays on the main window and every write is refused; back, writes go on.
+void WatchYearFile(AppContext& ctx, QWidget* main_window) {
+  auto* notice = new FileNoticeWidget(main_window);
+  auto* timer = new QTimer(main_window);
+  timer->setInterval(2000);
+  auto told = std::make_shared<bool>(false);
+  QObject::connect(timer, &QTimer::timeout, main_window, [&ctx, notice, told] {
+    switch (ctx.db.CheckFileInPlace()) {
+      case FilePlace::kInPlace:
+        return;
+      case FilePlace::kBack:
+        *told = false;
+        notice->ShowProblem(QString());
+        std::fprintf(stderr, "cabdesk: %s\n", qPrintable(open_words::kFileBack));
+        return;
+      case FilePlace::kGone: {
+        const QString text = ctx.db.PlaceProblem() + open_words::kFileGoneAdvice;
+        notice->ShowProblem(text);
+        if (*told) return;
+        *told = true;
+        std::fprintf(stderr, "cabdesk: %s\n", qPrintable(ctx.db.PlaceProblem()));
+        ctx.prompter.Inform(text, PromptIcon::kError);
+        return;
+      }
+    }
+  });
+  timer->start();
+}
+
 void CenterOnScreen(QWidget* w) {
   if (const QScreen* screen = w->screen()) {
     const QRect area = screen->availableGeometry();
@@ -181,6 +226,16 @@ int RunProgram(QApplication& app) {
   MessageBoxPrompter prompter;
   WindowRegistry windows;
   AppContext ctx{db, state, prompter, SystemClock(), windows};
+  // SIGTERM, SIGINT and SIGHUP end the program as its exit does: every window and loop left
+  // through the event loop, then the file closed (its log folded in) and the ring socket removed
+  // as the objects holding them go. Never inside the signal handler itself.
+  bool ending = false;
+  DeliverEndingSignals(&app, [&app, &state, &ending](int number) {
+    std::fprintf(stderr, "cabdesk: signal %d, closing\n", number);
+    ending = true;
+    state.close_allowed = true;
+    app.exit(0);
+  });
 
   InitProgramState(state, ctx.clock(), ReadPathDb(), QCoreApplication::applicationDirPath());
   int exit_code = 0;
@@ -194,11 +249,13 @@ int RunProgram(QApplication& app) {
   if (db.IsPostgres() ? !PrepareServerYear(ctx, &exit_code) : !PrepareYearFile(ctx, folder_configured, &exit_code)) {
     return exit_code;
   }
+  if (ending) return 0;
 
   QString detail;
-  OpenResult opened = db.Open(YearFileFromBase(state.database_base_path), &detail);
+  const QString year_file = YearFileFromBase(state.database_base_path);
+  OpenResult opened = db.IsOpen() && db.FilePath() == year_file ? OpenResult::kOk : db.Open(year_file, &detail);
   while (opened == OpenResult::kNoServer && prompter.Ask(words::kAskRetryServer.arg(detail), PromptIcon::kWarning)) {
-    opened = db.Open(YearFileFromBase(state.database_base_path), &detail);
+    opened = db.Open(year_file, &detail);
   }
   switch (opened) {
     case OpenResult::kNoServer:
@@ -206,20 +263,22 @@ int RunProgram(QApplication& app) {
     case OpenResult::kOk:
       break;
     case OpenResult::kLocked:
-      prompter.Inform(words::kMsgAlreadyRunning, PromptIcon::kError);
-      return 1;
-    case OpenResult::kMissing:
-      prompter.Inform(words::kMsgNoDatabaseFile, PromptIcon::kError);
-      return 1;
-    case OpenResult::kUnwritable:
-      prompter.Inform(words::kMsgDatabaseDamaged, PromptIcon::kError);
+      prompter.Inform(words::kMsgAlreadyRunning + QLatin1Char('\n') + ShownPath(year_file), PromptIcon::kError);
       return 1;
     case OpenResult::kDamaged:
-      // Only a restore is offered; the program goes on when it brought back a file that opens.
-      prompter.Inform(words::kMsgDatabaseDamaged, PromptIcon::kError);
+      // Only a file SQLite's checks call damaged leads to the restore; the program goes on when
+      // it brought back a file that opens.
+      prompter.Inform(OpenFailureText(opened, year_file, detail), PromptIcon::kError);
       OpenBackupWindow(ctx, nullptr, BackupWindowMode::kRestoreOnly);
       if (!db.IsOpen()) return 1;
       break;
+    default:
+      // A good file that cannot be used here (read-only, no permission, path too long, folder or
+      // file missing, a disk error): the cause, the file and what to do; nothing is offered that
+      // would replace it.
+      std::fprintf(stderr, "cabdesk: %s: %s\n", qPrintable(year_file), qPrintable(detail));
+      prompter.Inform(OpenFailureText(opened, year_file, detail), PromptIcon::kError);
+      return 1;
   }
 
   const RegisteredWindows registered = RegisterAllWindows(ctx);
@@ -245,10 +304,14 @@ int RunProgram(QApplication& app) {
     CenterOnScreen(&main_window);
     main_window.activateWindow();
   });
+  WatchYearFile(ctx, &main_window);
   login.show();
   CenterOnScreen(&login);
   ReportStartupTime();
-  const int code = app.exec();
+  // A signal during the start-up's questions has already ended their loops.
+  const int code = ending ? 0 : app.exec();
+  login.close();
+  main_window.hide();
   db.Close();
   return code;
 }

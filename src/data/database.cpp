@@ -2,13 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include "data/open_diagnosis.h"
+#include "data/open_words.h"
 #include "data/pg_dialect.h"
+#include "data/platform_files.h"
 #include "data/schema.h"
 
 namespace cabdesk {
@@ -105,18 +110,32 @@ void Database::Close() {
   }
   QSqlDatabase::removeDatabase(name_);
   path_.clear();
+  place_problem_.clear();
   depth_ = 0;
 }
 
-static bool LooksLocked(const QSqlError& e) {
-  const QString t = e.text().toLower();
-  return t.contains(QLatin1String("locked")) || t.contains(QLatin1String("busy"));
+// The SQLite handle under a QtSql connection (null when there is none).
+static sqlite3* HandleOf(const QSqlDatabase& db) {
+  if (!db.isValid() || !db.driver()) return nullptr;
+  const QVariant v = db.driver()->handle();
+  if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(v.constData());
 }
 
-static bool LooksReadOnly(const QSqlError& e) {
-  const QString t = e.text().toLower();
-  return t.contains(QLatin1String("readonly")) || t.contains(QLatin1String("read-only")) ||
-         t.contains(QLatin1String("unable to open")) || t.contains(QLatin1String("permission"));
+// SQLite's extended result code of the last failure on the connection (0 when it cannot be read).
+static int LastCode(const QSqlDatabase& db) {
+  sqlite3* handle = HandleOf(db);
+  return handle ? sqlite3_extended_errcode(handle) : 0;
+}
+
+// The extended result code of opening `file_path` for writing, asked of SQLite directly (QtSql
+// keeps no handle after a failed open). 0 when it opens.
+static int ProbeOpenCode(const QString& file_path) {
+  sqlite3* handle = nullptr;
+  int rc = sqlite3_open_v2(QFile::encodeName(file_path).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK && handle) rc = sqlite3_extended_errcode(handle);
+  sqlite3_close(handle);
+  return rc;
 }
 
 // Files up to this size are read whole by PRAGMA quick_check on opening (a few tens of
@@ -164,36 +183,47 @@ OpenResult Database::Open(const QString& file_path, QString* detail) {
 OpenResult Database::OpenNow(const QString& file_path, QString* detail) {
   Close();
   if (IsPostgres()) return OpenPostgres(file_path, detail);
-  const QFileInfo info(file_path);
-  if (!info.exists() || !info.isFile()) return OpenResult::kMissing;
+  // The file system is asked first: a file that cannot be reached or written is never handed to
+  // SQLite's checks, and never called damaged.
+  const FileFacts facts = ProbeFileFacts(file_path);
+  if (const OpenResult told = DiagnoseOpen(facts, 0, file_path); told != OpenResult::kOk) {
+    if (detail) *detail = DescribeOpenFailure(facts, 0);
+    return told;
+  }
+  if (!QFileInfo(file_path).isFile()) {
+    if (detail) *detail = QStringLiteral("not a file");
+    return OpenResult::kCannotOpen;
+  }
+  // A failed step: SQLite's extended code and the facts name the cause; only SQLite's own
+  // verdict (not a database, corrupt) is "damaged".
+  QSqlDatabase db;
+  auto refuse = [&](int code, QSqlQuery* q, const QString& text) {
+    if (detail) *detail = text + QStringLiteral(" [") + DescribeOpenFailure(facts, code) + QLatin1Char(']');
+    if (q) *q = QSqlQuery();
+    db = QSqlDatabase();
+    Close();
+    const OpenResult told = DiagnoseOpen(facts, code, file_path);
+    return told == OpenResult::kOk ? OpenResult::kCannotOpen : told;
+  };
 
   // Whether a write-ahead log was left beside the file (by a crash): it is applied on opening.
   const bool had_log = QFileInfo(file_path + QStringLiteral("-wal")).size() > 0;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    db.setDatabaseName(file_path);
-    // No waiting on a busy file: another copy of the program holds it for the whole run.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-    if (!db.open()) {
-      if (detail) *detail = db.lastError().text();
-      const bool ro = LooksReadOnly(db.lastError());
-      Close();
-      return ro ? OpenResult::kUnwritable : OpenResult::kDamaged;
-    }
+  db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+  db.setDatabaseName(file_path);
+  // No waiting on a busy file: another copy of the program holds it for the whole run.
+  db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+  if (!db.open()) {
+    const QString text = db.lastError().text();
+    return refuse(ProbeOpenCode(file_path), nullptr, text);
   }
   path_ = file_path;
-  QSqlDatabase db = Connection();
   QSqlQuery q(db);
   // Exclusive from the first read on, so a write-ahead log needs no shared-memory file. The
   // setting itself writes nothing.
   q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
   // Read-only check first: nothing is written to a file that is not one of ours.
   if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
-    const QSqlError err = q.lastError();
-    if (detail) *detail = err.text();
-    q = QSqlQuery();
-    Close();
-    return LooksLocked(err) ? OpenResult::kLocked : OpenResult::kDamaged;
+    return refuse(LastCode(db), &q, q.lastError().text());
   }
   QStringList tables;
   while (q.next()) tables << q.value(0).toString().toLower();
@@ -202,6 +232,7 @@ OpenResult Database::OpenNow(const QString& file_path, QString* detail) {
     if (!tables.contains(t.toLower())) {
       if (detail) *detail = QStringLiteral("missing table %1").arg(t);
       q = QSqlQuery();
+      db = QSqlDatabase();
       Close();
       return OpenResult::kDamaged;
     }
@@ -214,21 +245,47 @@ OpenResult Database::OpenNow(const QString& file_path, QString* detail) {
                                  "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"};
   for (const char* p : pragmas) q.exec(QString::fromLatin1(p));
   if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE")) || !q.exec(QStringLiteral("COMMIT"))) {
-    const QSqlError err = q.lastError();
-    if (detail) *detail = err.text();
-    q = QSqlQuery();
-    Close();
-    if (LooksLocked(err)) return OpenResult::kLocked;
-    return LooksReadOnly(err) ? OpenResult::kUnwritable : OpenResult::kDamaged;
+    return refuse(LastCode(db), &q, q.lastError().text());
   }
   // A truncated file can pass the table list; an integrity check catches most of it.
   if (!LooksWhole(q, file_path, had_log)) {
+    const int code = LastCode(db);
+    const OpenResult told = DiagnoseOpen(facts, code, file_path);
+    // The check failing to run for a cause of its own (a read error) is not its verdict.
+    if (told != OpenResult::kOk && told != OpenResult::kDamaged && told != OpenResult::kCannotOpen) {
+      return refuse(code, &q, q.lastError().text());
+    }
     if (detail) *detail = q.lastError().text();
     q = QSqlQuery();
+    db = QSqlDatabase();
     Close();
     return OpenResult::kDamaged;
   }
+  const FileIdentity identity = IdentityOf(file_path);
+  file_device_ = identity.device;
+  file_inode_ = identity.inode;
+  place_problem_.clear();
   return OpenResult::kOk;
+}
+
+FilePlace Database::CheckFileInPlace() {
+  if (!IsOpen() || IsPostgres() || path_.isEmpty()) return FilePlace::kInPlace;
+  const FileIdentity now = IdentityOf(path_);
+  const bool was_gone = !place_problem_.isEmpty();
+  if (now.valid && now.device == file_device_ && now.inode == file_inode_) {
+    place_problem_.clear();
+    return was_gone ? FilePlace::kBack : FilePlace::kInPlace;
+  }
+  const QString folder = QFileInfo(path_).absolutePath();
+  const QString shown = QStringLiteral("\u2066") + QDir::toNativeSeparators(now.valid ? path_ : folder) + QStringLiteral("\u2069");
+  if (now.valid) {
+    place_problem_ = open_words::kFileReplaced.arg(shown);
+  } else if (!QFileInfo(folder).isDir()) {
+    place_problem_ = open_words::kFolderGone.arg(shown);
+  } else {
+    place_problem_ = open_words::kFileGone.arg(QStringLiteral("\u2066") + QDir::toNativeSeparators(path_) + QStringLiteral("\u2069"));
+  }
+  return FilePlace::kGone;
 }
 
 OpenResult Database::Create(const QString& file_path, QString* detail) {
@@ -237,6 +294,14 @@ OpenResult Database::Create(const QString& file_path, QString* detail) {
   if (QFileInfo::exists(file_path)) {
     if (detail) *detail = QStringLiteral("file exists");
     return OpenResult::kUnwritable;
+  }
+  // Where the file cannot be made, the folder's facts say why.
+  const FileFacts facts = ProbeFileFacts(file_path);
+  if (facts.name_too_long || !facts.folder_exists || !facts.folder_searchable || !facts.folder_writable) {
+    if (detail) *detail = DescribeOpenFailure(facts, 0);
+    if (facts.name_too_long) return OpenResult::kPathTooLong;
+    if (!facts.folder_exists) return OpenResult::kFolderMissing;
+    return facts.read_only_volume ? OpenResult::kReadOnly : OpenResult::kNoPermission;
   }
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
@@ -343,6 +408,8 @@ void Database::AbandonFailedCommit() {
 }
 
 void Database::Begin() {
+  // Nothing is written to a file no longer in its place (CheckFileInPlace).
+  if (!place_problem_.isEmpty()) throw DbError(place_problem_);
   if (depth_ == 0) {
     if (IsPostgres()) {
       // Several desks on one server write one at a time, as the file's BEGIN IMMEDIATE does:

@@ -50,13 +50,27 @@ class DbError : public std::runtime_error {
 };
 
 // How opening a yearly file ended.
+// Only kDamaged is a verdict on the file's content; every other failure leaves a good file good.
 enum class OpenResult {
   kOk,
-  kMissing,     // no such file
-  kLocked,      // another copy of the program holds the file
-  kDamaged,     // not a database, truncated, or not one of ours
-  kUnwritable,  // the folder or file cannot be written
-  kNoServer,    // the database server cannot be reached or refused the connection
+  kMissing,        // no such file
+  kLocked,         // another program (or another copy of this one) holds the file
+  kDamaged,        // not a database, truncated, failed its check, or not one of ours
+  kUnwritable,     // the file cannot be made or written (Create; a full disk)
+  kNoServer,       // the database server cannot be reached or refused the connection
+  kReadOnly,       // the file or its volume is read-only
+  kNoPermission,   // the folder or the file may not be read or written by this user
+  kPathTooLong,    // the path is too long (or not valid) for the system or for SQLite
+  kFolderMissing,  // the file's folder is not there (a disk or share not mounted)
+  kIoError,        // the disk answered with an input/output error
+  kCannotOpen,     // another failure of the opening, named in `detail`
+};
+
+// What the last look at the open file's place found (Database::CheckFileInPlace).
+enum class FilePlace {
+  kInPlace,   // the name still reaches the opened file
+  kGone,      // the file or its folder is gone, or another file took its name: writes refused
+  kBack,      // gone before, in place again now: writes allowed again
 };
 
 using Binds = std::vector<std::pair<QString, QVariant>>;
@@ -94,6 +108,12 @@ class Database {
   OpenResult Create(const QString& file_path, QString* detail = nullptr);
   void Close();
   bool IsOpen() const;
+  // Looks whether the opened file's name still reaches the same file (device and inode). While
+  // it does not, Begin refuses every write with PlaceProblem() as its message; when the same
+  // file is back, writes resume. The clock tick calls it.
+  FilePlace CheckFileInPlace();
+  // Why writes are refused (the folder or the file gone, with its path); empty while in place.
+  QString PlaceProblem() const { return place_problem_; }
   QString FilePath() const { return path_; }
   // Runs `hook` after every successful opening from now on (Open, and Create, which opens): the
   // new connection is a new one, and what listens on the connection follows it there. The hook
@@ -173,6 +193,8 @@ class Database {
   void AbandonFailedCommit();
 
   DatabaseServer server_ = DefaultDatabaseServer();
+  quint64 file_device_ = 0, file_inode_ = 0;
+  QString place_problem_;
   QString name_;
   QString path_;
   int depth_ = 0;

@@ -4,13 +4,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QStorageInfo>
 #include <QUuid>
 #include <QVariant>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
+#include <memory>
 #include <vector>
 #include <zlib.h>
 
@@ -98,6 +107,11 @@ class FileConnection {
   }
   bool opened() const { return opened_; }
   QString error() const { return error_; }
+  sqlite3* Handle() const {
+    const QVariant v = QSqlDatabase::database(name_, false).driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+  }
   // Runs a statement; the first column of every row, or nullopt-like failure through `ok`.
   QStringList Rows(const QString& sql, bool* ok) {
     QSqlQuery q(QSqlDatabase::database(name_, false));
@@ -139,10 +153,23 @@ QString WorkingBackupPath(const QString& program_data_folder, int year) {
   return folder + QStringLiteral("Backup/") + QString::number(year) + maintenance_words::kBackupExtension;
 }
 
+QString WritableWorkingBackupPath(const QString& program_data_folder, int year) {
+  const QString beside = WorkingBackupPath(program_data_folder, year);
+  const QString folder = QFileInfo(beside).absolutePath();
+  if (QDir().mkpath(folder) && QFileInfo(folder).isWritable() && !QStorageInfo(folder).isReadOnly()) return beside;
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  const QString instead = WorkingBackupPath(cache.isEmpty() ? QDir::tempPath() : cache, year);
+  QDir().mkpath(QFileInfo(instead).absolutePath());
+  return instead;
+}
+
 QStringList BackupVolumes() {
   QStringList roots;
   for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
     if (!v.isValid() || !v.isReady()) continue;
+    // A read-only volume, or one whose root this user may not write to, cannot take a backup;
+    // the system's own volume is no place for a copy meant to outlive its disk.
+    if (v.isReadOnly() || v.isRoot() || !QFileInfo(v.rootPath()).isWritable()) continue;
     const QString root = v.rootPath();
     // Kernel and runtime file systems hold no user files.
     if (root.startsWith(QLatin1String("/proc")) || root.startsWith(QLatin1String("/sys")) ||
@@ -297,6 +324,10 @@ InflateResult DecompressFile(const QString& source, const QString& target, const
   return result;
 }
 
+namespace {
+bool CopyOpenFile(QFile& in, const QString& target, const Progress& progress, int from, int to, QString* detail);
+}  // namespace
+
 bool CopyFileWithProgress(const QString& source, const QString& target, const Progress& progress, int from,
                           int to, QString* detail) {
   QFile in(source);
@@ -304,6 +335,11 @@ bool CopyFileWithProgress(const QString& source, const QString& target, const Pr
     SetDetail(detail, in.errorString());
     return false;
   }
+  return CopyOpenFile(in, target, progress, from, to, detail);
+}
+
+namespace {
+bool CopyOpenFile(QFile& in, const QString& target, const Progress& progress, int from, int to, QString* detail) {
   const QString part = target + QStringLiteral(".part");
   QFile out(part);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -343,6 +379,7 @@ bool CopyFileWithProgress(const QString& source, const QString& target, const Pr
   if (!ok) QFile::remove(part);
   return ok;
 }
+}  // namespace
 
 HeldDatabaseFile::HeldDatabaseFile(const QString& database_file)
     : name_(QStringLiteral("cabdesk_hold_") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
@@ -363,6 +400,11 @@ HeldDatabaseFile::HeldDatabaseFile(const QString& database_file)
   if (!q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) || !q.exec(QStringLiteral("BEGIN EXCLUSIVE")) ||
       !q.exec(QStringLiteral("COMMIT"))) {
     error_ = q.lastError().text();
+    const QVariant v = db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {
+      const int code = sqlite3_extended_errcode(*static_cast<sqlite3* const*>(v.constData())) & 0xff;
+      held_elsewhere_ = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    }
     return;
   }
   // Every page of the log into the file, the log emptied.
@@ -423,7 +465,21 @@ BackupOutcome CopyBackupToVolume(const QString& working_copy, const QString& tar
   return BackupOutcome::kDone;
 }
 
-bool CheckDatabaseFile(const QString& file, QString* detail) {
+namespace {
+
+// The integrity check's progress: SQLite counts its virtual machine steps (kStepsPerCall at a
+// time); the check takes about kStepsPerPage of them per page of the file, so the share done is
+// known well enough for a gauge (held short of its end until the check returns).
+constexpr int kStepsPerCall = 1000;
+constexpr double kStepsPerPage = 25.0;
+int CountCheckSteps(void* data) {
+  static_cast<std::atomic<qint64>*>(data)->fetch_add(kStepsPerCall);
+  return 0;
+}
+
+// The check itself; with `steps` set it counts its steps there and puts the file's size in pages
+// in `pages` first.
+bool CheckNow(const QString& file, QString* detail, std::atomic<qint64>* steps, std::atomic<qint64>* pages) {
   bool ok = false;
   {
     FileConnection c(file);
@@ -431,6 +487,17 @@ bool CheckDatabaseFile(const QString& file, QString* detail) {
       SetDetail(detail, c.error());
       return false;
     }
+    sqlite3* handle = steps ? c.Handle() : nullptr;
+    if (handle) {
+      *pages = c.Rows(QStringLiteral("PRAGMA page_count"), &ok).value(0).toLongLong();
+      sqlite3_progress_handler(handle, kStepsPerCall, CountCheckSteps, steps);
+    }
+    struct Unwatch {
+      sqlite3* handle;
+      ~Unwatch() {
+        if (handle) sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+      }
+    } unwatch{handle};
     // Exclusive from the start: no shared-memory file beside a file that is only checked.
     c.Rows(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), &ok);
     // The check reads every page once: mapped and cached, it runs about a third faster.
@@ -454,10 +521,85 @@ bool CheckDatabaseFile(const QString& file, QString* detail) {
   return ok;
 }
 
+}  // namespace
+
+bool CheckDatabaseFile(const QString& file, QString* detail, const Progress& progress, int from, int to) {
+  if (!progress) return CheckNow(file, detail, nullptr, nullptr);
+  // The check runs on a thread of its own (with a connection of its own); this thread reports
+  // its progress meanwhile, so the caller's window goes on handling its events even while SQLite
+  // walks a large table in one step.
+  std::atomic<qint64> steps{0}, pages{0};
+  std::atomic<bool> done{false};
+  bool ok = false;
+  QString why;
+  std::thread worker([&] {
+    ok = CheckNow(file, &why, &steps, &pages);
+    done = true;
+  });
+  int shown = from;
+  while (!done.load()) {
+    const double expected = std::max(1.0, double(pages.load()) * kStepsPerPage);
+    shown = std::max(shown, from + int((to - from) * std::min(0.95, double(steps.load()) / expected)));
+    progress(shown);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  worker.join();
+  if (!ok) SetDetail(detail, why);
+  return ok;
+}
+
+QString KeptBeforeRestorePath(const QString& database_file, const QDateTime& at) {
+  const QFileInfo live(database_file);
+  return live.absolutePath() + QStringLiteral("/Backup/") + live.completeBaseName() + QStringLiteral(".before-restore-") +
+         at.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".sqlite");
+}
+
+namespace {
+
+// The live file copied whole and synced to `kept` before anything replaces it; its log (when it
+// could not be folded in) copied beside the copy under the same suffix.
+bool KeepLiveFile(QFile& reader, const QString& live, const QString& kept, bool folded, const Progress& progress,
+                  QString* detail) {
+  if (!QDir().mkpath(QFileInfo(kept).absolutePath())) {
+    SetDetail(detail, QStringLiteral("cannot make the folder %1").arg(QFileInfo(kept).absolutePath()));
+    return false;
+  }
+  if (!folded) {
+    for (const char* suffix : {"-wal", "-journal"}) {
+      const QString log = live + QLatin1String(suffix);
+      if (QFileInfo(log).isFile() && !CopyFileWithProgress(log, kept + QLatin1String(suffix), {}, 0, 0, detail)) {
+        return false;
+      }
+    }
+  }
+  if (!reader.isOpen() && !reader.open(QIODevice::ReadOnly)) {
+    SetDetail(detail, reader.errorString());
+    return false;
+  }
+  return CopyOpenFile(reader, kept, progress, 90, 98, detail);
+}
+
+}  // namespace
+
 RestoreOutcome RestoreBackup(const QString& backup_file, const QString& database_file, const Progress& progress,
-                             QString* detail) {
+                             QString* detail, QString* kept) {
   Report(progress, 10);
   if (!QFileInfo(backup_file).isFile()) return RestoreOutcome::kMissing;
+  // The live file's exclusive lock first, kept to the end: no one else works in the file while it
+  // is replaced, and its log is folded in so the kept copy holds every committed change. A live
+  // file that does not open as a database (the reason to restore) is kept as it is.
+  const bool live_exists = QFileInfo(database_file).isFile();
+  // The copy is read through a descriptor kept open until the lock is let go: closing a
+  // descriptor of the file would drop this process's lock on it.
+  QFile reader(database_file);
+  std::unique_ptr<HeldDatabaseFile> live;
+  if (live_exists) {
+    live = std::make_unique<HeldDatabaseFile>(database_file);
+    if (live->held_elsewhere()) {
+      SetDetail(detail, QStringLiteral("%1 is held by another program: %2").arg(database_file, live->error()));
+      return RestoreOutcome::kHeld;
+    }
+  }
   const QString temp = RestoreTempPath(database_file);
   // A temporary file left by an interrupted restore goes, with any log beside it.
   RemoveWithSidecars(temp);
@@ -471,25 +613,36 @@ RestoreOutcome RestoreBackup(const QString& backup_file, const QString& database
       RemoveWithSidecars(temp);
       return RestoreOutcome::kFailed;
   }
-  Report(progress, 85);
-  if (!CheckDatabaseFile(temp, detail)) {
+  Report(progress, 80);
+  if (!CheckDatabaseFile(temp, detail, progress, 80, 90)) {
     RemoveWithSidecars(temp);
     return RestoreOutcome::kRefused;
   }
   RemoveSidecars(temp);
   Report(progress, 90);
-  {
-    // The live file's own log first into the file (when it opens at all), so removing the log
-    // below loses nothing should the rename not follow.
-    HeldDatabaseFile live(database_file);
+  if (live_exists) {
+    const QString keep = KeptBeforeRestorePath(database_file, QDateTime::currentDateTime());
+    if (!KeepLiveFile(reader, database_file, keep, live->ok(), progress, detail)) {
+      RemoveWithSidecars(temp);
+      return RestoreOutcome::kFailed;
+    }
+    if (kept) *kept = keep;
   }
-  // A log beside the live file would be replayed into the restored file: it goes first.
+  // A file open elsewhere cannot be renamed over on Windows: the lock goes just before.
+#ifdef Q_OS_WIN
+  live.reset();
+  reader.close();
+#endif
+  // A log beside the live file would be replayed into the restored file: it goes first (it is
+  // folded in, or kept beside the copy).
   RemoveSidecars(database_file);
   if (!ReplaceFile(temp, database_file)) {
     SetDetail(detail, QStringLiteral("cannot rename %1").arg(temp));
     RemoveWithSidecars(temp);
     return RestoreOutcome::kFailed;
   }
+  // Closing the lock's connection touches only the replaced file, no longer under that name.
+  live.reset();
   Report(progress, 100);
   return RestoreOutcome::kDone;
 }

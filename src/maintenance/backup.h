@@ -7,6 +7,7 @@
 // the program's tables), and only then renamed over the live file.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -23,7 +24,12 @@ QString BackupFileName(int year);
 QString BackupFileOnVolume(const QString& volume_root, int year);
 // The working copy: `program_data_folder` + "Backup/" + year + ".Zip".
 QString WorkingBackupPath(const QString& program_data_folder, int year);
-// Root folders of the mounted, ready volumes a backup can go to.
+// The working copy where it can be written: WorkingBackupPath when its folder can be made and
+// written, else the same name under the user's cache folder (a program installed in a folder
+// the user may not write to still makes backups).
+QString WritableWorkingBackupPath(const QString& program_data_folder, int year);
+// Root folders of the mounted, ready volumes a backup can go to: writable, not the system's
+// root volume and not read-only (a backup there would only fail).
 QStringList BackupVolumes();
 
 // Streams: `source` compressed into `target` as one zlib stream at level 1. The target is
@@ -52,10 +58,14 @@ class HeldDatabaseFile {
   // True when the file is locked and its whole content is in the main file.
   bool ok() const { return ok_; }
   QString error() const { return error_; }
+  // True when the lock was refused because another connection (another program, another copy
+  // of this one) holds the file.
+  bool held_elsewhere() const { return held_elsewhere_; }
 
  private:
   QString name_;
   bool ok_ = false;
+  bool held_elsewhere_ = false;
   QString error_;
 };
 
@@ -79,15 +89,23 @@ enum class RestoreOutcome {
   kDone,
   kMissing,  // no backup file there
   kRefused,  // damaged, truncated or not a database of this program: nothing changed
-  kFailed,   // could not write beside the live file: nothing changed
+  kFailed,   // could not write beside the live file, or keep it: nothing changed
   kInUse,    // server: other desks are connected to the year's database: nothing changed
+  kHeld,     // another program (or another copy of this one) holds the live file: nothing changed
 };
 
-// Restore: `backup_file` inflated to `database_file` + ".restore", checked, the live file's
-// -wal/-journal/-shm removed and the checked file renamed over the live file. The live file's
-// connection must be closed. On anything but kDone the live file is untouched.
+// Where a restore keeps the file it replaces: the "Backup" folder beside the year's file,
+// "<year>.before-restore-<yyyyMMdd>-<HHmmss>.sqlite" (the time `at`).
+QString KeptBeforeRestorePath(const QString& database_file, const QDateTime& at);
+
+// Restore: the live file's exclusive lock taken first (kHeld while anyone else holds it) and
+// kept to the end; `backup_file` inflated to `database_file` + ".restore" and checked; the live
+// file, its log folded in, copied whole and synced to KeptBeforeRestorePath (its path in
+// `kept`; a live file that does not open as a database is kept as its bytes, with its log
+// beside the copy); then its -wal/-journal/-shm removed and the checked file renamed over it.
+// The live file's connection must be closed. On anything but kDone the live file is untouched.
 RestoreOutcome RestoreBackup(const QString& backup_file, const QString& database_file, const Progress& progress,
-                             QString* detail = nullptr);
+                             QString* detail = nullptr, QString* kept = nullptr);
 
 // The temporary file a restore inflates into.
 QString RestoreTempPath(const QString& database_file);
@@ -98,6 +116,8 @@ void RemoveWithSidecars(const QString& file);
 void RemoveSidecars(const QString& file);
 
 // Checks a database file: opens, integrity_check "ok", every table of the program present.
-bool CheckDatabaseFile(const QString& file, QString* detail = nullptr);
+// `progress` (when set) moves from `from` towards `to` while the check reads the file.
+bool CheckDatabaseFile(const QString& file, QString* detail = nullptr, const Progress& progress = {}, int from = 0,
+                       int to = 100);
 
 }  // namespace cabdesk

@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QAbstractItemView>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,12 +19,34 @@
 #include "maintenance/maintenance_words.h"
 #include "maintenance/server_backup.h"
 #include "shell/program_state.h"
+#include "shell/session.h"
 #include "ui/form_keys.h"
 #include "ui/prompter.h"
 
 namespace cabdesk {
 
 namespace mw = maintenance_words;
+
+namespace {
+
+// Esc on the open drive list closes the list, not the window.
+class ClosesPopupOnEscape : public QObject {
+ public:
+  ClosesPopupOnEscape(QComboBox* combo) : QObject(combo), combo_(combo) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        combo_->view()->isVisible()) {
+      combo_->hidePopup();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QComboBox* combo_;
+};
+
+}  // namespace
 
 BackupWindow::BackupWindow(AppContext& ctx, BackupWindowMode mode, QStringList volumes, QWidget* parent)
     : QDialog(parent), ctx_(ctx) {
@@ -103,6 +127,10 @@ BackupWindow::BackupWindow(AppContext& ctx, BackupWindowMode mode, QStringList v
   keys->OnCtrl(confirm_, [this] { drives_->setFocus(); });
   keys->OnCtrl(cancel_, [this] { confirm_->setFocus(); });
   keys->Install();
+  // Installed after the form's keys, so it sees Esc first.
+  auto* popup_keys = new ClosesPopupOnEscape(drives_);
+  drives_->view()->installEventFilter(popup_keys);
+  if (QWidget* container = drives_->view()->parentWidget()) container->installEventFilter(popup_keys);
   RefreshTarget();
   adjustSize();
 }
@@ -166,7 +194,7 @@ void BackupWindow::Backup() {
   const bool server = ctx_.db.IsPostgres();
   BackupRequest request{YearFileFromBase(ctx_.state.database_base_path),
                         server ? ServerWorkingBackupPath(ctx_.state.program_data_folder, year)
-                               : WorkingBackupPath(ctx_.state.program_data_folder, year),
+                               : WritableWorkingBackupPath(ctx_.state.program_data_folder, year),
                         TargetFile()};
   if (request.target.isEmpty()) {
     ctx_.prompter.Inform(mw::kMsgOperationFailed, PromptIcon::kError);
@@ -174,15 +202,19 @@ void BackupWindow::Backup() {
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const Progress progress = [this](int p) { SetProgress(p); };
+  QString detail;
   const BackupOutcome outcome =
-      server ? MakeServerBackup(ctx_.db.Server(), request, progress) : MakeBackup(request, progress);
+      server ? MakeServerBackup(ctx_.db.Server(), request, progress, &detail) : MakeBackup(request, progress, &detail);
   QApplication::restoreOverrideCursor();
+  if (outcome != BackupOutcome::kDone) SetProgress(0);
+  // The failure names its cause and the file it concerned.
+  const QString cause = ShownPath(request.target) + (detail.isEmpty() ? QString() : QLatin1Char('\n') + detail);
   switch (outcome) {
     case BackupOutcome::kNoSpace:
-      ctx_.prompter.Inform(mw::kMsgNoSpace, PromptIcon::kError);
+      ctx_.prompter.Inform(mw::kMsgCause.arg(mw::kMsgNoSpace, cause), PromptIcon::kError);
       return;
     case BackupOutcome::kFailed:
-      ctx_.prompter.Inform(mw::kMsgOperationFailed, PromptIcon::kError);
+      ctx_.prompter.Inform(mw::kMsgCause.arg(mw::kMsgOperationFailed, cause), PromptIcon::kError);
       return;
     case BackupOutcome::kDone:
       break;
@@ -199,29 +231,41 @@ void BackupWindow::Restore() {
   const Progress progress = [this](int p) { SetProgress(p); };
   const QString year_file = YearFileFromBase(ctx_.state.database_base_path);
   QStringList desks;
+  QString detail;
+  QString kept;
   const RestoreOutcome outcome = ctx_.db.IsPostgres()
-                                     ? RestoreServerBackup(ctx_.db.Server(), TargetFile(), year_file, progress, nullptr, &desks)
-                                     : RestoreBackup(TargetFile(), year_file, progress);
+                                     ? RestoreServerBackup(ctx_.db.Server(), TargetFile(), year_file, progress, &detail, &desks)
+                                     : RestoreBackup(TargetFile(), year_file, progress, &detail, &kept);
   QApplication::restoreOverrideCursor();
+  if (outcome != RestoreOutcome::kDone) SetProgress(0);
   switch (outcome) {
     case RestoreOutcome::kMissing:
       ctx_.prompter.Inform(mw::kMsgNoBackupFile, PromptIcon::kWarning);
       return;
     case RestoreOutcome::kRefused:
     case RestoreOutcome::kFailed:
-      ctx_.prompter.Inform(mw::kMsgOperationFailed, PromptIcon::kError);
+      ctx_.prompter.Inform(mw::kMsgCause.arg(mw::kMsgOperationFailed, detail), PromptIcon::kError);
       return;
     case RestoreOutcome::kInUse:
       ctx_.prompter.Inform(mw::kMsgDesksConnected.arg(desks.join(QLatin1Char('\n'))), PromptIcon::kWarning);
       return;
+    case RestoreOutcome::kHeld:
+      ctx_.prompter.Inform(mw::kMsgRestoreHeld.arg(ShownPath(year_file)), PromptIcon::kWarning);
+      return;
     case RestoreOutcome::kDone:
       break;
   }
+  const QString kept_line = kept.isEmpty() ? QString() : QLatin1Char('\n') + mw::kMsgKeptBeforeRestore.arg(ShownPath(kept));
   if (!ReopenDatabase()) {
-    ctx_.prompter.Inform(mw::kMsgOperationFailed, PromptIcon::kError);
+    QString open_detail;
+    const OpenResult opened = ctx_.db.Open(year_file, &open_detail);
+    ctx_.db.Close();
+    ctx_.prompter.Inform(mw::kMsgCause.arg(mw::kMsgOperationFailed, OpenFailureText(opened, year_file, open_detail)) +
+                             kept_line,
+                         PromptIcon::kError);
     return;
   }
-  ctx_.prompter.Inform(mw::kMsgRestoreDone);
+  ctx_.prompter.Inform(mw::kMsgRestoreDone + kept_line);
   accept();
 }
 

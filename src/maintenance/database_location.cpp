@@ -20,7 +20,13 @@ QString CandidateYearFile(const QString& folder, int year) {
   return YearFilePath(WithTrailingSeparator(folder), year);
 }
 
-QString ReadPathDbSetting() { return QSettings().value(QStringLiteral("Path_DB")).toString(); }
+QString ReadPathDbSetting() {
+  const QSettings settings;
+  const QString value = settings.value(QStringLiteral("Path_DB")).toString();
+  // A relative folder is shown as the absolute one it names (from the settings file's folder).
+  if (value.trimmed().isEmpty()) return value;
+  return QDir::toNativeSeparators(ResolvePathDb(value, settings.fileName()));
+}
 
 void StorePathDbSetting(const QString& folder) {
   QSettings settings;
@@ -29,18 +35,22 @@ void StorePathDbSetting(const QString& folder) {
 }
 
 SwitchResult SwitchDatabaseFolder(Database& db, ProgramState& state, const QString& folder,
-                                  const std::function<void(const QString&)>& store, QString* detail) {
+                                  const std::function<void(const QString&)>& store, QString* detail,
+                                  OpenResult* opened) {
   const QString new_folder = WithTrailingSeparator(folder);
   const QString file = YearFilePath(new_folder, state.WorkYear());
   if (!QFileInfo(file).isFile()) return SwitchResult::kNoFile;
   const QString earlier = db.IsOpen() ? db.FilePath() : QString();
   db.Close();
-  bool ok = db.Open(file, detail) == OpenResult::kOk;
+  const OpenResult result = db.Open(file, detail);
+  if (opened) *opened = result;
+  bool ok = result == OpenResult::kOk;
   if (ok) {
     try {
       OpenDatabaseTables(db);
     } catch (const DbError& e) {
       if (detail) *detail = QString::fromStdString(e.what());
+      if (opened) *opened = OpenResult::kCannotOpen;
       ok = false;
     }
   }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "data/database.h"
+
 namespace cabdesk {
 class Database;
 struct ProgramState;
@@ -28,8 +30,10 @@ enum class SwitchResult {
 // Points the program at `folder`: closes the connection, opens this year's file there and reopens
 // its tables; on success sets DatabaseFolder (trailing separator) and DatabaseBasePath and calls
 // `store` with the folder. On failure the earlier file is opened again.
+// `opened` (when set) receives how the new folder's file opened (kOk when it did).
 SwitchResult SwitchDatabaseFolder(Database& db, ProgramState& state, const QString& folder,
-                                  const std::function<void(const QString&)>& store, QString* detail = nullptr);
+                                  const std::function<void(const QString&)>& store, QString* detail = nullptr,
+                                  OpenResult* opened = nullptr);
 
 // A driver with an open balance or an open service in a year's file.
 struct OpenAccount {

@@ -1,6 +1,7 @@
 #include "maintenance/location_window.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "data/database.h"
+#include "data/platform_files.h"
 #include "maintenance/database_location.h"
 #include "maintenance/maintenance_words.h"
 #include "shell/program_state.h"
@@ -67,7 +69,7 @@ LocationWindow::LocationWindow(AppContext& ctx, QWidget* parent, std::function<v
   root->addLayout(buttons);
 
   connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-    if (index.isValid()) {
+    if (index.isValid() && (follow_tree_ || QFileInfo(folder_).isDir())) {
       folder_ = model_->filePath(index);
       FolderChanged();
     }
@@ -86,8 +88,18 @@ LocationWindow::LocationWindow(AppContext& ctx, QWidget* parent, std::function<v
   keys->Install();
 
   folder_ = ctx_.state.database_folder;
+  tree_->installEventFilter(this);
+  tree_->viewport()->installEventFilter(this);
   FolderChanged();
   SelectFolder(folder_);
+}
+
+bool LocationWindow::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == tree_ || watched == tree_->viewport()) &&
+      (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)) {
+    follow_tree_ = true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void LocationWindow::showEvent(QShowEvent* event) {
@@ -102,6 +114,7 @@ QString LocationWindow::CandidateFile() const { return CandidateYearFile(folder_
 void LocationWindow::SelectFolder(const QString& folder) {
   const QString path = QDir::cleanPath(QDir::fromNativeSeparators(folder));
   if (!QFileInfo(path).isDir()) return;  // the tree stays where it is
+  follow_tree_ = true;
   const QModelIndex index = model_->index(path);
   if (!index.isValid()) return;
   tree_->setCurrentIndex(index);
@@ -109,24 +122,36 @@ void LocationWindow::SelectFolder(const QString& folder) {
 }
 
 void LocationWindow::FolderChanged() {
-  panel_->setText(QDir::toNativeSeparators(folder_));
+  const QString shown = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(folder_).absoluteFilePath()));
+  panel_->setText(QFileInfo(folder_).isDir() ? shown : shown + QLatin1Char(' ') + mw::kFolderMissingMark);
   save_->setEnabled(QFileInfo(CandidateFile()).isFile());
 }
 
 void LocationWindow::TreeEnter() {
-  if (QFileInfo(CandidateFile()).isFile()) save_->setFocus();
-  else ctx_.prompter.Inform(mw::kMsgNoDatabaseHere, PromptIcon::kWarning);
+  if (QFileInfo(CandidateFile()).isFile()) {
+    save_->setFocus();
+    return;
+  }
+  // A folder this user may not read is named as such, not as a folder without a database.
+  const FileFacts facts = ProbeFileFacts(CandidateFile());
+  if (facts.folder_exists && !facts.folder_searchable) {
+    ctx_.prompter.Inform(OpenFailureText(OpenResult::kNoPermission, CandidateFile()), PromptIcon::kWarning);
+  } else {
+    ctx_.prompter.Inform(mw::kMsgNoDatabaseHere, PromptIcon::kWarning);
+  }
 }
 
 void LocationWindow::SaveClicked() {
   QString detail;
-  switch (SwitchDatabaseFolder(ctx_.db, ctx_.state, folder_, store_, &detail)) {
+  OpenResult opened = OpenResult::kOk;
+  switch (SwitchDatabaseFolder(ctx_.db, ctx_.state, folder_, store_, &detail, &opened)) {
     case SwitchResult::kNoFile:
       ctx_.prompter.Inform(mw::kMsgNoDatabaseHere, PromptIcon::kWarning);
       reject();
       return;
     case SwitchResult::kCannotOpen:
-      ctx_.prompter.Inform(words::kMsgDatabaseDamaged, PromptIcon::kError);
+      // Damaged only when the checks say so; otherwise the cause and the file.
+      ctx_.prompter.Inform(OpenFailureText(opened, CandidateFile(), detail), PromptIcon::kError);
       return;
     case SwitchResult::kSwitched:
       accept();

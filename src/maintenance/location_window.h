@@ -31,6 +31,7 @@ class LocationWindow : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FolderChanged();
@@ -45,6 +46,9 @@ class LocationWindow : public QDialog {
   QPushButton* cancel_ = nullptr;
   QPushButton* last_year_ = nullptr;
   QString folder_;
+  // The tree's current folder is followed only once the operator moved in it: a configured
+  // folder that is missing stays shown (marked) instead of whatever the tree starts on.
+  bool follow_tree_ = false;
 };
 
 // Opens the window modally. On a PostgreSQL server the yearly databases are not in a folder of

@@ -47,6 +47,14 @@ CABDESK_WORD(kMsgLocationOnServer,
              "بانک اطلاعاتي برنامه روي سرور %1 است و مسير پوشه در اين حالت به کار نمي رود.\n"
              "سرور در گروه [Database] فايل تنظيمات برنامه تعيين مي شود");
 
+CABDESK_WORD(kMsgRestoreHeld,
+             "بازيابي انجام نشد: فايل بانک اطلاعاتي در اختيار برنامه ديگري است (شايد نسخه ديگري از همين برنامه):\n%1\n"
+             "آن برنامه را ببنديد و دوباره بازيابي کنيد. اطلاعات تغييري نکرد");
+CABDESK_WORD(kMsgKeptBeforeRestore, "فايل قبلي بانک اطلاعاتي (پيش از بازيابي) در اين مسير نگه داشته شد:\n%1");
+CABDESK_WORD(kMsgCause, "%1\n%2");
+// Isolated right to left, inside a left-to-right path line.
+CABDESK_WORD(kFolderMissingMark, "\u2067(پوشه پيدا نشد)\u2069");
+
 #undef CABDESK_WORD
 
 }  // namespace cabdesk::maintenance_words

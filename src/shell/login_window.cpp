@@ -108,7 +108,12 @@ void LoginWindow::CheckYearFile() {
 }
 
 void LoginWindow::SignInClicked() {
-  switch (SignIn(ctx_.db, ctx_.state, date_->text(), user_->text(), password_->text())) {
+  QString problem;
+  switch (SignIn(ctx_.db, ctx_.state, date_->text(), user_->text(), password_->text(), &problem)) {
+    case SignInResult::kCannotOpen:
+      // Not damaged: the cause, the file and what to do; no restore is offered.
+      ctx_.prompter.Inform(problem, PromptIcon::kError);
+      return;
     case SignInResult::kOtherYear:
       ctx_.prompter.Inform(words::kMsgOtherYear, PromptIcon::kWarning);
       FormKeys::FocusAndSelect(date_);

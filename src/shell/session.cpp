@@ -7,9 +7,12 @@
 #include "calendar/jalali.h"
 #include "data/database.h"
 #include "data/fault_points.h"
+#include "data/open_words.h"
+#include "data/platform_files.h"
 #include "data/settings_record.h"
 #include "data/yearly_files.h"
 #include "shell/program_state.h"
+#include "shell/shell_words.h"
 #include "shell/users.h"
 
 namespace cabdesk {
@@ -34,9 +37,61 @@ void InitProgramState(ProgramState& state, const QDateTime& now, const QString& 
   state.focus_color = QStringLiteral("$5000FFFF");
 }
 
+QString ResolvePathDb(const QString& path_db, const QString& settings_file) {
+  const QString value = path_db.trimmed();
+  if (value.isEmpty()) return value;
+  const QString folder = QDir::fromNativeSeparators(value);
+  if (QDir::isAbsolutePath(folder)) return WithTrailingSeparator(QDir::cleanPath(folder));
+  const QDir base = QFileInfo(settings_file).absoluteDir();
+  return WithTrailingSeparator(QDir::cleanPath(base.absoluteFilePath(folder)));
+}
+
+QString ShownPath(const QString& path) {
+  return QStringLiteral("\u2066") + QDir::toNativeSeparators(path) + QStringLiteral("\u2069");
+}
+
+QString OpenFailureText(OpenResult result, const QString& file, const QString& detail) {
+  const QString shown = ShownPath(file);
+  switch (result) {
+    case OpenResult::kOk:
+      return QString();
+    case OpenResult::kMissing:
+      return open_words::kMsgFileMissing.arg(shown);
+    case OpenResult::kFolderMissing:
+      return open_words::kMsgFolderMissing.arg(ShownPath(QFileInfo(file).absolutePath()));
+    case OpenResult::kLocked:
+      return open_words::kMsgHeld.arg(shown);
+    case OpenResult::kDamaged:
+      return words::kMsgDatabaseDamaged + QLatin1Char('\n') + open_words::kMsgDamagedFile.arg(shown);
+    case OpenResult::kReadOnly:
+      return open_words::kMsgReadOnly.arg(shown);
+    case OpenResult::kNoPermission: {
+      const FileFacts facts = ProbeFileFacts(file);
+      if (facts.folder_exists && facts.folder_searchable && facts.file_readable && facts.file_writable &&
+          !facts.folder_writable) {
+        return open_words::kMsgFolderNotWritable.arg(ShownPath(QFileInfo(file).absolutePath()));
+      }
+      return open_words::kMsgNoPermission.arg(shown);
+    }
+    case OpenResult::kPathTooLong:
+      return open_words::kMsgPathTooLong.arg(shown);
+    case OpenResult::kIoError:
+      return open_words::kMsgIoError.arg(shown);
+    case OpenResult::kUnwritable:
+    case OpenResult::kNoServer:
+    case OpenResult::kCannotOpen:
+      break;
+  }
+  return open_words::kMsgCannotOpen.arg(shown, detail);
+}
+
 StartupFile InspectDatabaseFolder(const ProgramState& state) {
-  if (QFileInfo::exists(YearFileFromBase(state.database_base_path))) return StartupFile::kPresent;
-  if (!QFileInfo(state.database_folder).isDir()) return StartupFile::kFolderMissing;
+  const QString file = YearFileFromBase(state.database_base_path);
+  if (QFileInfo::exists(file)) return StartupFile::kPresent;
+  const FileFacts facts = ProbeFileFacts(file);
+  if (facts.file_exists) return StartupFile::kPresent;  // there, though not for this user: opening says why
+  if (!facts.folder_exists) return StartupFile::kFolderMissing;
+  if (!facts.folder_searchable) return StartupFile::kNoPermission;
   return FolderHoldsYearFiles(state.database_folder) ? StartupFile::kMakeNewYear : StartupFile::kNoDatabase;
 }
 
@@ -50,6 +105,8 @@ StartupAction DecideStartup(StartupFile found, bool folder_configured) {
       return StartupAction::kAskCreate;
     case StartupFile::kFolderMissing:
       return folder_configured ? StartupAction::kChooseFolder : StartupAction::kAskCreate;
+    case StartupFile::kNoPermission:
+      return StartupAction::kNoPermission;
   }
   return StartupAction::kChooseFolder;
 }
@@ -86,12 +143,17 @@ bool CreateFirstServerDatabase(Database& db, const QString& file_path, const QSt
 }  // namespace
 
 bool CreateFirstDatabase(Database& db, const QString& file_path, const QString& admin_name,
-                         const QString& password, QString* detail) {
+                         const QString& password, QString* detail, bool* other_copy) {
+  if (other_copy) *other_copy = false;
   if (admin_name.isEmpty() || password.isEmpty()) return false;
   if (db.IsPostgres()) return CreateFirstServerDatabase(db, file_path, admin_name, password, detail);
   QDir().mkpath(QFileInfo(file_path).absolutePath());
-  if (QFileInfo::exists(file_path)) {
-    if (detail) *detail = QStringLiteral("file exists");
+  // One copy at a time makes the first file: a second one started at the same moment finds the
+  // lock taken, or the file made, and is told another copy has it.
+  const ExclusiveFileLock making(file_path + QStringLiteral(".making"));
+  if (!making.held() || QFileInfo::exists(file_path)) {
+    if (other_copy) *other_copy = true;
+    if (detail) *detail = making.held() ? QStringLiteral("file exists") : QStringLiteral("another copy is making it");
     return false;
   }
   // The file is made whole under a temporary name and renamed into place: a crash or power cut
@@ -124,7 +186,9 @@ bool CreateFirstDatabase(Database& db, const QString& file_path, const QString& 
     return false;
   }
   FaultPoint(fault_points::kFirstFileRenamed);
-  return db.Open(file_path, detail) == OpenResult::kOk;
+  const bool opened = db.Open(file_path, detail) == OpenResult::kOk;
+  QFile::remove(file_path + QStringLiteral(".making"));
+  return opened;
 }
 
 void ReadLoginSettings(Database& db, ProgramState& state) {
@@ -152,13 +216,19 @@ void ReadSettingsColors(Database& db, ProgramState& state) {
 }
 
 SignInResult SignIn(Database& db, ProgramState& state, const QString& date_text, const QString& user_name,
-                    const QString& password) {
+                    const QString& password, QString* message) {
   state.work_date = date_text.trimmed();
   if (state.start_date.left(4) != state.work_date.left(4)) return SignInResult::kOtherYear;
   // Closed when its file was missing or replaced: the file found again (the location window, a
   // disk mounted again) is opened here; nothing is ever created in its place.
-  if (!db.IsOpen() && db.Open(YearFileFromBase(state.database_base_path)) != OpenResult::kOk) {
-    return SignInResult::kDatabaseDamaged;
+  if (!db.IsOpen()) {
+    const QString file = YearFileFromBase(state.database_base_path);
+    QString detail;
+    const OpenResult opened = db.Open(file, &detail);
+    if (opened != OpenResult::kOk) {
+      if (message) *message = OpenFailureText(opened, file, detail);
+      return opened == OpenResult::kDamaged ? SignInResult::kDatabaseDamaged : SignInResult::kCannotOpen;
+    }
   }
   try {
     OpenDatabaseTables(db);

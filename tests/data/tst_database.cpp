@@ -1,15 +1,67 @@
 #include <QtTest>
 
+#include <sqlite3.h>
+
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstdio>
 
 #include "data/database.h"
+#include "data/open_diagnosis.h"
+#include "data/platform_files.h"
 #include "data/schema.h"
 #include "data/text_forms.h"
 #include "data/yearly_files.h"
+#include "shell/session.h"
+#include "shell/shell_words.h"
 
 using namespace cabdesk;
+
+namespace {
+
+QByteArray Hash(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return QByteArray("absent");
+  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// The ways a good file fails to open that only the file system's answers can show (root ignores
+// permission bits): each one a change to the real facts of the file.
+FileFacts Changed(FileFacts f, const QString& how) {
+  if (how == QLatin1String("read-only file")) {
+    f.file_writable = false;
+    f.write_errno = EACCES;
+  } else if (how == QLatin1String("file without permission")) {
+    f.file_readable = f.file_writable = false;
+    f.read_errno = f.write_errno = EACCES;
+  } else if (how == QLatin1String("folder without permission")) {
+    f.folder_searchable = f.folder_writable = false;
+    f.file_readable = f.file_writable = false;
+    f.read_errno = f.write_errno = EACCES;
+  } else if (how == QLatin1String("folder not writable")) {
+    f.folder_writable = false;
+  } else if (how == QLatin1String("read-only volume")) {
+    f.read_only_volume = true;
+    f.folder_writable = f.file_writable = false;
+    f.write_errno = EROFS;
+  } else if (how == QLatin1String("disk read error")) {
+    f.file_readable = f.file_writable = false;
+    f.read_errno = f.write_errno = EIO;
+  }
+  return f;
+}
+
+bool Chattr(const QString& flag, const QString& file) {
+  QProcess p;
+  p.start(QStringLiteral("chattr"), {flag, file});
+  return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+}  // namespace
 
 class DatabaseTest : public QObject {
   Q_OBJECT
@@ -104,6 +156,169 @@ class DatabaseTest : public QObject {
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
     Database db(QStringLiteral("foreign"));
     QCOMPARE(db.Open(file), OpenResult::kDamaged);
+  }
+
+  // Only SQLite's own checks call a file damaged. Every other reason a file does not open is
+  // told as itself, the message names the file (or its folder), only "damaged" speaks of damage
+  // (and so leads to the restore), and the file is left exactly as it was.
+  void openingTellsTheCause_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("garbage") << "garbage" << int(OpenResult::kDamaged);
+    QTest::newRow("empty") << "empty" << int(OpenResult::kDamaged);
+    QTest::newRow("foreign") << "foreign" << int(OpenResult::kDamaged);
+    QTest::newRow("truncated") << "truncated" << int(OpenResult::kDamaged);
+    QTest::newRow("missing file") << "missing file" << int(OpenResult::kMissing);
+    QTest::newRow("missing folder") << "missing folder" << int(OpenResult::kFolderMissing);
+    QTest::newRow("long path") << "long path" << int(OpenResult::kPathTooLong);
+    QTest::newRow("held by another process") << "held" << int(OpenResult::kLocked);
+    QTest::newRow("immutable file") << "immutable" << int(OpenResult::kReadOnly);
+    QTest::newRow("read-only file") << "read-only file" << int(OpenResult::kReadOnly);
+    QTest::newRow("file without permission") << "file without permission" << int(OpenResult::kNoPermission);
+    QTest::newRow("folder without permission") << "folder without permission" << int(OpenResult::kNoPermission);
+    QTest::newRow("folder not writable") << "folder not writable" << int(OpenResult::kNoPermission);
+    QTest::newRow("read-only volume") << "read-only volume" << int(OpenResult::kReadOnly);
+    QTest::newRow("disk read error") << "disk read error" << int(OpenResult::kIoError);
+  }
+  void openingTellsTheCause() {
+    if (OnServer()) QSKIP("a check of the SQLite file");
+    QFETCH(QString, kind);
+    QFETCH(int, expected);
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.sqlite"));
+    {
+      Database maker(QStringLiteral("cause_maker"));
+      QCOMPARE(maker.Create(good), OpenResult::kOk);
+      maker.Run(QStringLiteral("INSERT INTO Log (R, TelT) VALUES (1, '0912')"));
+    }
+    QString file = dir.filePath(QStringLiteral("1405.sqlite"));
+    QProcess holder;
+    std::shared_ptr<void> facts;
+    bool immutable = false;
+    if (kind == QLatin1String("garbage") || kind == QLatin1String("empty") || kind == QLatin1String("truncated")) {
+      QFile f(file);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      QFile g(good);
+      QVERIFY(g.open(QIODevice::ReadOnly));
+      f.write(kind == QLatin1String("garbage") ? QByteArray(8192, '\x33')
+              : kind == QLatin1String("empty")  ? QByteArray()
+                                                : g.readAll().left(5000));
+    } else if (kind == QLatin1String("foreign")) {
+      QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cause_raw"));
+      raw.setDatabaseName(file);
+      QVERIFY(raw.open());
+      QVERIFY(QSqlQuery(raw).exec(QStringLiteral("CREATE TABLE Invoices (Id INTEGER)")));
+      raw.close();
+      raw = QSqlDatabase();
+      QSqlDatabase::removeDatabase(QStringLiteral("cause_raw"));
+    } else if (kind == QLatin1String("missing folder")) {
+      file = dir.filePath(QStringLiteral("unmounted/1405.sqlite"));
+    } else if (kind == QLatin1String("long path")) {
+      QString folder = dir.path();
+      while (QFile::encodeName(folder).size() < kSqliteLongestPath) folder += QLatin1Char('/') + QString(60, QLatin1Char('d'));
+      QVERIFY(QDir().mkpath(folder));
+      file = folder + QStringLiteral("/1405.sqlite");
+      QVERIFY(QFile::copy(good, file));
+    } else if (kind != QLatin1String("missing file")) {
+      QVERIFY(QFile::copy(good, file));
+    }
+    if (kind == QLatin1String("held")) {
+      // Another running program holding the file, as a second copy of this one does.
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert(QStringLiteral("CABDESK_HOLD_FILE"), file);
+      holder.setProcessEnvironment(env);
+      holder.start(QCoreApplication::applicationFilePath(), QStringList{});
+      QVERIFY(holder.waitForStarted());
+      QVERIFY(holder.waitForReadyRead(20000));
+      QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+    } else if (kind == QLatin1String("immutable")) {
+      if (!Chattr(QStringLiteral("+i"), file)) QSKIP("chattr +i does not work here; the read-only rows use the file's facts");
+      immutable = true;
+    } else if (QFileInfo::exists(file)) {
+      facts = OverrideFileFacts([f = Changed(ProbeFileFacts(file), kind)](const QString&) { return f; });
+    }
+    const QByteArray before = Hash(file);
+    Database db(QStringLiteral("cause"));
+    QString detail;
+    const OpenResult result = db.Open(file, &detail);
+    if (immutable) Chattr(QStringLiteral("-i"), file);
+    holder.closeWriteChannel();
+    holder.waitForFinished(20000);
+    QCOMPARE(int(result), expected);
+    QVERIFY(!db.IsOpen());
+    QCOMPARE(Hash(file), before);
+    const QString text = OpenFailureText(result, file, detail);
+    const bool names_folder = kind == QLatin1String("missing folder") || kind == QLatin1String("folder not writable");
+    const QString named = names_folder ? QFileInfo(file).absolutePath() : file;
+    QVERIFY2(text.contains(QDir::toNativeSeparators(named)), qPrintable(text));
+    QCOMPARE(text.contains(words::kMsgDatabaseDamaged), expected == int(OpenResult::kDamaged));
+  }
+
+  // A failed step's extended result code is told apart the same way.
+  void sqliteCodesAreToldApart_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("long_path");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("busy") << SQLITE_BUSY << false << int(OpenResult::kLocked);
+    QTest::newRow("locked") << int(SQLITE_LOCKED_SHAREDCACHE) << false << int(OpenResult::kLocked);
+    QTest::newRow("read-only") << int(SQLITE_READONLY_DIRECTORY) << false << int(OpenResult::kReadOnly);
+    QTest::newRow("short read") << int(SQLITE_IOERR_SHORT_READ) << false << int(OpenResult::kIoError);
+    QTest::newRow("disk full") << SQLITE_FULL << false << int(OpenResult::kUnwritable);
+    QTest::newRow("permission") << SQLITE_PERM << false << int(OpenResult::kNoPermission);
+    QTest::newRow("cannot open") << SQLITE_CANTOPEN << false << int(OpenResult::kCannotOpen);
+    QTest::newRow("cannot open, long path") << SQLITE_CANTOPEN << true << int(OpenResult::kPathTooLong);
+    QTest::newRow("not a database") << SQLITE_NOTADB << false << int(OpenResult::kDamaged);
+    QTest::newRow("corrupt") << int(SQLITE_CORRUPT_INDEX) << false << int(OpenResult::kDamaged);
+  }
+  void sqliteCodesAreToldApart() {
+    QFETCH(int, code);
+    QFETCH(bool, long_path);
+    QFETCH(int, expected);
+    const QString path = QStringLiteral("/srv/") + QString(long_path ? 600 : 10, QLatin1Char('x')) + QStringLiteral("/1405.sqlite");
+    QCOMPARE(int(DiagnoseOpen(FileFacts{}, code, path)), expected);
+  }
+
+  // The file's folder removed while the file is open: writes are refused with a message naming
+  // the folder; when the same file is back, writes go on.
+  void writesStopWhileTheFileIsGone() {
+    if (OnServer()) QSKIP("a check of the SQLite file");
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    const QString aside = dir.filePath(QStringLiteral("away"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/1405.sqlite");
+    Database db(QStringLiteral("gone"));
+    QCOMPARE(db.Create(file), OpenResult::kOk);
+    db.Run(QStringLiteral("INSERT INTO Log (R) VALUES (1)"));
+    QCOMPARE(db.CheckFileInPlace(), FilePlace::kInPlace);
+    QVERIFY(QDir().rename(folder, aside));
+    QCOMPARE(db.CheckFileInPlace(), FilePlace::kGone);
+    QVERIFY(db.PlaceProblem().contains(QDir::toNativeSeparators(folder)));
+    try {
+      Transaction t(db);
+      db.Run(QStringLiteral("INSERT INTO Log (R) VALUES (2)"));
+      t.Commit();
+      QFAIL("a write went to a file no longer in its place");
+    } catch (const DbError& e) {
+      QCOMPARE(QString::fromStdString(e.what()), db.PlaceProblem());
+    }
+    QCOMPARE(db.CheckFileInPlace(), FilePlace::kGone);
+    QVERIFY(QDir().rename(aside, folder));
+    QCOMPARE(db.CheckFileInPlace(), FilePlace::kBack);
+    QVERIFY(db.PlaceProblem().isEmpty());
+    {
+      Transaction t(db);
+      db.Run(QStringLiteral("INSERT INTO Log (R) VALUES (3)"));
+      t.Commit();
+    }
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT group_concat(R) FROM Log")).toString(), QStringLiteral("1,3"));
+    // Another file put in its place is not the file that was opened.
+    db.Close();
+    QCOMPARE(db.Open(file), OpenResult::kOk);
+    QVERIFY(QFile::rename(file, file + QStringLiteral(".old")));
+    QVERIFY(QFile::copy(file + QStringLiteral(".old"), file));
+    QCOMPARE(db.CheckFileInPlace(), FilePlace::kGone);
+    QVERIFY_THROWS_EXCEPTION(DbError, db.Begin());
   }
 
   void columnTypesCompareAsTheProgramExpects() {
@@ -302,5 +517,22 @@ class DatabaseTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(DatabaseTest)
+// With CABDESK_HOLD_FILE set: another program holding that file (opened as this program opens
+// it) until its input closes.
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QString hold = qEnvironmentVariable("CABDESK_HOLD_FILE");
+  if (!hold.isEmpty()) {
+    Database db(QStringLiteral("holder"));
+    if (db.Open(hold) != OpenResult::kOk) return 2;
+    std::printf("held\n");
+    std::fflush(stdout);
+    char buffer[64];
+    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+    }
+    return 0;
+  }
+  DatabaseTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_database.moc"

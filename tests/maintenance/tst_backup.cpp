@@ -274,6 +274,98 @@ class BackupTest : public QObject {
     QCOMPARE(TakeSnapshot(f.live), f.before);
   }
 
+  // The file a restore replaces is kept, whole (its log folded in), beside the backups, and the
+  // restore says where; the kept file opens with every change the restore took away.
+  void restoreKeepsTheReplacedFile() {
+    Fixture f;
+    Prepare(f);
+    {
+      // A change still in the file's log, as a program that ended abruptly leaves it.
+      Database db(QStringLiteral("newer"));
+      QCOMPARE(db.Open(f.live), OpenResult::kOk);
+      db.Run(QStringLiteral("INSERT INTO Customer (R, Code, Name) VALUES (77, '77', 'newer work')"));
+      QVERIFY(QFileInfo(f.live + QStringLiteral("-wal")).size() > 0);
+      const QString crashed = f.dir.filePath(QStringLiteral("crashed"));
+      QVERIFY(QDir().mkpath(crashed));
+      QVERIFY(QFile::copy(f.live, crashed + QStringLiteral("/1405.sqlite")));
+      QVERIFY(QFile::copy(f.live + QStringLiteral("-wal"), crashed + QStringLiteral("/1405.sqlite-wal")));
+    }
+    QVERIFY(QFile::remove(f.live));
+    QVERIFY(QFile::rename(f.dir.filePath(QStringLiteral("crashed/1405.sqlite")), f.live));
+    QVERIFY(QFile::rename(f.dir.filePath(QStringLiteral("crashed/1405.sqlite-wal")), f.live + QStringLiteral("-wal")));
+    QString detail, kept;
+    QList<int> steps;
+    QCOMPARE(RestoreBackup(f.backup, f.live, [&](int p) { steps << p; }, &detail, &kept), RestoreOutcome::kDone);
+    QCOMPARE(TakeSnapshot(f.live), f.before);
+    QVERIFY(std::is_sorted(steps.begin(), steps.end()));
+    QCOMPARE(QFileInfo(kept).absolutePath(), QFileInfo(f.live).absolutePath() + QStringLiteral("/Backup"));
+    QVERIFY2(QFileInfo(kept).fileName().startsWith(QStringLiteral("1405.before-restore-")), qPrintable(kept));
+    QVERIFY(!QFile::exists(kept + QStringLiteral("-wal")));  // folded in, nothing beside it
+    Database db(QStringLiteral("kept"));
+    QCOMPARE(db.Open(kept), OpenResult::kOk);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT Name FROM Customer WHERE R=77")).toString(), QStringLiteral("newer work"));
+  }
+
+  // A restore takes the file's lock first: while another program holds it (a second copy that
+  // opened it) the restore is refused, saying so, and nothing changes; once it lets go the
+  // restore goes through.
+  void restoreRefusedWhileAnotherProgramHoldsTheFile() {
+    Fixture f;
+    Prepare(f);
+    {
+      Database db(QStringLiteral("change"));
+      QCOMPARE(db.Open(f.live), OpenResult::kOk);
+      db.Run(QStringLiteral("DELETE FROM KarRozA"));
+    }
+    const QByteArray live_hash = Hash(f.live);
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CABDESK_HOLD_FILE"), f.live);
+    holder.setProcessEnvironment(env);
+    holder.start(QCoreApplication::applicationFilePath(), QStringList{});
+    QVERIFY(holder.waitForStarted());
+    QVERIFY(holder.waitForReadyRead(20000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+    QString detail, kept;
+    QCOMPARE(RestoreBackup(f.backup, f.live, {}, &detail, &kept), RestoreOutcome::kHeld);
+    QVERIFY(detail.contains(f.live));
+    QVERIFY(kept.isEmpty());
+    QVERIFY(!QFile::exists(RestoreTempPath(f.live)));
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(20000));
+    QCOMPARE(holder.exitCode(), 0);
+    QCOMPARE(Hash(f.live), live_hash);
+    QCOMPARE(RestoreBackup(f.backup, f.live, {}, &detail, &kept), RestoreOutcome::kDone);
+    QCOMPARE(TakeSnapshot(f.live), f.before);
+  }
+
+  // The integrity check of a large backup moves the gauge while it runs.
+  void integrityCheckShowsProgress() {
+    Fixture f;
+    Prepare(f, 6000);
+    QList<int> during;
+    QVERIFY(CheckDatabaseFile(f.live, nullptr, [&](int p) { during << p; }, 80, 90));
+    QVERIFY2(during.size() >= 3, qPrintable(QString::number(during.size())));
+    QVERIFY(std::is_sorted(during.begin(), during.end()));
+    QVERIFY(during.first() >= 80 && during.last() < 90);
+    QVERIFY(during.last() > during.first());
+  }
+
+  // A program folder the user may not write to does not stop the backup: the working copy goes
+  // to the user's cache instead.
+  void workingCopyFindsAWritableFolder() {
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    const QString blocked = dir.filePath(QStringLiteral("program"));
+    WriteAll(blocked, QByteArray("a file where the folder would be"));
+    const QString working = WritableWorkingBackupPath(blocked + QStringLiteral("/DataBase/"), 1405);
+    QVERIFY(!working.startsWith(blocked));
+    QVERIFY(working.endsWith(QStringLiteral("/Backup/1405.Zip")));
+    QVERIFY(QFileInfo(QFileInfo(working).absolutePath()).isWritable());
+    const QString beside = WritableWorkingBackupPath(dir.filePath(QStringLiteral("ok/DataBase/")), 1405);
+    QCOMPARE(beside, WorkingBackupPath(dir.filePath(QStringLiteral("ok/DataBase/")), 1405));
+  }
+
   void missingBackupChangesNothing() {
     Fixture f;
     Prepare(f);
@@ -337,6 +429,19 @@ class BackupTest : public QObject {
 // The child of killedRestoreLeavesLiveFile: a restore that prints its progress and lingers at
 // each step so the parent can kill it there.
 int main(int argc, char** argv) {
+  const QString hold = qEnvironmentVariable("CABDESK_HOLD_FILE");
+  if (!hold.isEmpty()) {
+    // Another program holding the file as this program holds it, until its input closes.
+    QCoreApplication app(argc, argv);
+    Database db(QStringLiteral("holder"));
+    if (db.Open(hold) != OpenResult::kOk) return 2;
+    std::printf("held\n");
+    std::fflush(stdout);
+    char buffer[64];
+    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+    }
+    return 0;
+  }
   const QByteArray child = qgetenv("CABDESK_RESTORE_CHILD");
   if (!child.isEmpty()) {
     QCoreApplication app(argc, argv);

@@ -4,9 +4,13 @@
 
 #include <QCryptographicHash>
 #include <QSettings>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstdio>
 
 #include "data/database.h"
+#include "data/platform_files.h"
 #include "data/yearly_files.h"
 #include "maintenance/database_location.h"
 #include "shell/program_state.h"
@@ -65,6 +69,82 @@ class DatabaseLocationTest : public QObject {
     QCOMPARE(QFileInfo(folder).isDir(), layout != QLatin1String("missing"));
   }
 
+  // A relative Path_DB names a folder beside the settings file, wherever the program was started,
+  // and is shown absolute.
+  void relativePathDbFollowsTheSettingsFile() {
+    QTemporaryDir dir;
+    const QString settings_file = dir.filePath(QStringLiteral("config/CabDesk/CabDesk.conf"));
+    QCOMPARE(ResolvePathDb(QStringLiteral("data"), settings_file), dir.filePath(QStringLiteral("config/CabDesk/data/")));
+    QCOMPARE(ResolvePathDb(QStringLiteral("../shared/db/"), settings_file), dir.filePath(QStringLiteral("config/shared/db/")));
+    QCOMPARE(ResolvePathDb(QStringLiteral("/srv/db"), settings_file), QStringLiteral("/srv/db/"));
+    QCOMPARE(ResolvePathDb(QStringLiteral("  "), settings_file), QString());
+    const QString started_in = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    StorePathDbSetting(QStringLiteral("relative/db"));
+    QSettings raw;
+    raw.setValue(QStringLiteral("Path_DB"), QStringLiteral("relative/db"));
+    raw.sync();
+    const QString shown = ReadPathDbSetting();
+    QVERIFY(QDir::setCurrent(started_in));
+    QVERIFY2(QDir::isAbsolutePath(QDir::fromNativeSeparators(shown)), qPrintable(shown));
+    QCOMPARE(QDir::fromNativeSeparators(shown), QFileInfo(raw.fileName()).absolutePath() + QStringLiteral("/relative/db/"));
+  }
+
+  // A folder this user may not enter is named as such, never taken for a folder without a
+  // database (which would offer to make a new, empty one).
+  void folderWithoutPermissionIsNamed() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(folder));
+    ProgramState state;
+    InitProgramState(state, QDateTime(QDate(2026, 12, 13), QTime(10, 0)), folder, dir.path());
+    QCOMPARE(InspectDatabaseFolder(state), StartupFile::kNoDatabase);
+    const auto facts = OverrideFileFacts([](const QString&) {
+      FileFacts f;
+      f.folder_searchable = f.folder_writable = false;
+      f.file_exists = f.file_readable = f.file_writable = false;
+      f.read_errno = f.write_errno = EACCES;
+      return f;
+    });
+    QCOMPARE(InspectDatabaseFolder(state), StartupFile::kNoPermission);
+    QCOMPARE(DecideStartup(StartupFile::kNoPermission, true), StartupAction::kNoPermission);
+    QCOMPARE(DecideStartup(StartupFile::kNoPermission, false), StartupAction::kNoPermission);
+    const QString text = OpenFailureText(OpenResult::kNoPermission, YearFileFromBase(state.database_base_path));
+    QVERIFY(text.contains(QDir::toNativeSeparators(folder)));
+  }
+
+  // Two copies making the first database at the same moment: one makes it and keeps running, the
+  // other is told another copy has it; the file is whole, with one administrator.
+  void firstFileRaceLeavesOneCopy() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("db/1405.sqlite"));
+    QProcess copies[2];
+    for (QProcess& p : copies) {
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert(QStringLiteral("CABDESK_FIRST_FILE"), file);
+      p.setProcessEnvironment(env);
+      p.start(QCoreApplication::applicationFilePath(), QStringList{});
+      QVERIFY(p.waitForStarted());
+      QVERIFY(p.waitForReadyRead(20000));
+      QCOMPARE(p.readLine().trimmed(), QByteArray("ready"));
+    }
+    for (QProcess& p : copies) p.write("go\n");
+    QStringList outcomes;
+    for (QProcess& p : copies) {
+      while (!p.canReadLine()) QVERIFY(p.waitForReadyRead(30000));
+      outcomes << QString::fromLatin1(p.readLine().trimmed());
+    }
+    for (QProcess& p : copies) {
+      p.closeWriteChannel();
+      QVERIFY(p.waitForFinished(20000));
+    }
+    outcomes.sort();
+    QCOMPARE(outcomes, (QStringList{QStringLiteral("made"), QStringLiteral("other copy")}));
+    Database db(QStringLiteral("race_check"));
+    QCOMPARE(db.Open(file), OpenResult::kOk);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM System")).toInt(), 1);
+  }
+
   void pathDbKeepsTrailingSeparator() {
     StorePathDbSetting(QStringLiteral("/srv/cabdesk/data"));
     QCOMPARE(ReadPathDbSetting(), QDir::toNativeSeparators(QStringLiteral("/srv/cabdesk/data/")));
@@ -108,5 +188,27 @@ class DatabaseLocationTest : public QObject {
   QTemporaryDir settings_dir_;
 };
 
-QTEST_GUILESS_MAIN(DatabaseLocationTest)
+// With CABDESK_FIRST_FILE set: a copy of the program making the first database there when told
+// "go", printing "made" or "other copy", then holding the file until its input closes.
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QString first = qEnvironmentVariable("CABDESK_FIRST_FILE");
+  if (!first.isEmpty()) {
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin)) return 2;
+    Database db(QStringLiteral("first"));
+    bool other_copy = false;
+    const bool made = CreateFirstDatabase(db, first, QStringLiteral("admin"), QStringLiteral("secret1"), nullptr, &other_copy);
+    std::printf("%s\n", made ? "made" : other_copy ? "other copy" : "failed");
+    std::fflush(stdout);
+    char buffer[64];
+    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+    }
+    return 0;
+  }
+  DatabaseLocationTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_database_location.moc"

@@ -15,6 +15,7 @@
 #include "maintenance/backup_window.h"
 #include "maintenance/location_window.h"
 #include "maintenance/maintenance_words.h"
+#include "shell/session.h"
 #include "shell/shell_words.h"
 #include "support/test_support.h"
 
@@ -81,12 +82,53 @@ class MaintenanceWindowTest : public QObject {
       app.prompter.answers = {true};
       Find<QPushButton>(&w, "BitBtn2")->click();
       QCOMPARE(app.prompter.questions, QStringList{mw::kAskRestore});
-      QCOMPARE(app.prompter.messages, QStringList{mw::kMsgRestoreDone});
+      QCOMPARE(app.prompter.messages.size(), 1);
+      QVERIFY(app.prompter.messages.first().startsWith(mw::kMsgRestoreDone + QLatin1Char('\n')));
       QCOMPARE(w.result(), int(QDialog::Accepted));
     }
     QVERIFY(app.db.IsOpen());
     QCOMPARE(app.db.FilePath(), live);
     QCOMPARE(Customers(app.db), 1);
+    // The file the restore replaced is kept where the message says, with the work done after
+    // the backup.
+    const QStringList kept = QDir(QFileInfo(live).absolutePath() + QStringLiteral("/Backup"))
+                                 .entryList({QStringLiteral("1405.before-restore-*.sqlite")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const QString kept_file = QFileInfo(live).absolutePath() + QStringLiteral("/Backup/") + kept.first();
+    QVERIFY(app.prompter.messages.first().contains(QDir::toNativeSeparators(kept_file)));
+    Database old(QStringLiteral("kept"));
+    QCOMPARE(old.Open(kept_file), OpenResult::kOk);
+    QCOMPARE(old.Scalar(QStringLiteral("SELECT Name FROM Customer WHERE R=2")).toString(), QStringLiteral("after the backup"));
+  }
+
+  // Another copy of the program opened the file while the window had it closed: the restore is
+  // refused, saying so and naming the file, the gauge goes back to its start and nothing changes.
+  void restoreRefusedWhileAnotherCopyHoldsTheFile() {
+    TestApp app;
+    QTemporaryDir volume;
+    const QString live = YearFileFromBase(app.state.database_base_path);
+    {
+      BackupWindow w(app.ctx, BackupWindowMode::kBackupAndRestore, {volume.path()});
+      w.show();
+      Find<QRadioButton>(&w, "RadioButton1")->click();
+      app.prompter.answers = {true};
+      Find<QPushButton>(&w, "BitBtn2")->click();
+      QCOMPARE(app.prompter.messages, QStringList{mw::kMsgBackupDone});
+    }
+    app.prompter.messages.clear();
+    BackupWindow w(app.ctx, BackupWindowMode::kBackupAndRestore, {volume.path()});
+    w.show();
+    QVERIFY(!app.db.IsOpen());
+    Database second_copy(QStringLiteral("second_copy"));
+    QCOMPARE(second_copy.Open(live), OpenResult::kOk);
+    second_copy.Run(QStringLiteral("INSERT INTO Customer (R, Code, Name) VALUES (3, '3', 'second copy')"));
+    Find<QRadioButton>(&w, "RadioButton2")->click();
+    app.prompter.answers = {true};
+    Find<QPushButton>(&w, "BitBtn2")->click();
+    QCOMPARE(app.prompter.messages, QStringList{mw::kMsgRestoreHeld.arg(ShownPath(live))});
+    QCOMPARE(Find<QProgressBar>(&w, "Gauge1")->value(), 0);
+    QVERIFY(w.isVisible());
+    QCOMPARE(second_copy.Scalar(QStringLiteral("SELECT Name FROM Customer WHERE R=3")).toString(), QStringLiteral("second copy"));
   }
 
   // Esc and Enter on the open drive list act on the list (close it, choose the entry); the window
@@ -144,7 +186,10 @@ class MaintenanceWindowTest : public QObject {
     Find<QRadioButton>(&w, "RadioButton2")->click();
     app.prompter.answers = {true};
     Find<QPushButton>(&w, "BitBtn2")->click();
-    QCOMPARE(app.prompter.messages, QStringList{message});
+    // The message, with the cause when there is one to name.
+    QCOMPARE(app.prompter.messages.size(), 1);
+    QVERIFY(app.prompter.messages.first() == message || app.prompter.messages.first().startsWith(message + QLatin1Char('\n')));
+    QCOMPARE(Find<QProgressBar>(&w, "Gauge1")->value(), 0);  // back to its start after a failure
     QVERIFY(w.isVisible());  // the window stays
     QCOMPARE(Hash(live), before);
     Find<QPushButton>(&w, "BitBtn1")->click();  // انصراف reopens the tables
@@ -207,7 +252,16 @@ class MaintenanceWindowTest : public QObject {
     } else {
       Find<QPushButton>(&w, "BitBtn2")->click();
     }
-    QCOMPARE(app.prompter.messages, message.isEmpty() ? QStringList{} : QStringList{message});
+    if (message.isEmpty()) {
+      QCOMPARE(app.prompter.messages, QStringList{});
+    } else {
+      // The message, naming the file where it concerns one.
+      QCOMPARE(app.prompter.messages.size(), 1);
+      QVERIFY(app.prompter.messages.first().startsWith(message));
+      if (holds == QLatin1String("damaged")) {
+        QVERIFY(app.prompter.messages.first().contains(QDir::toNativeSeparators(YearFilePath(folder + QLatin1Char('/'), 1405))));
+      }
+    }
     QVERIFY(app.db.IsOpen());
     if (switched) {
       QCOMPARE(stored, QStringList{folder + QLatin1Char('/')});
@@ -221,6 +275,22 @@ class MaintenanceWindowTest : public QObject {
       // Pressed at once, the same folder is kept and stored again; otherwise nothing is stored.
       QCOMPARE(stored, action == QLatin1String("at once") ? QStringList{old_folder} : QStringList{});
     }
+  }
+
+  // A configured folder that is missing (a disk not mounted) is shown as itself, marked, never
+  // as whatever folder the tree starts on.
+  void locationShowsAMissingConfiguredFolder() {
+    TestApp app;
+    QTemporaryDir gone;
+    const QString folder = gone.filePath(QStringLiteral("unmounted"));
+    app.state.database_folder = folder + QLatin1Char('/');
+    LocationWindow w(app.ctx, nullptr, [](const QString&) {});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Find<QTreeView>(&w, "ShellTreeView1")->setFocus();
+    QCoreApplication::processEvents();
+    QCOMPARE(Find<QLabel>(&w, "Panel1")->text(), QDir::toNativeSeparators(folder) + QLatin1Char(' ') + mw::kFolderMissingMark);
+    QCOMPARE(w.Folder(), folder + QLatin1Char('/'));
   }
 };
 

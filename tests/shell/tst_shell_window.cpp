@@ -11,6 +11,7 @@
 
 #include "data/yearly_files.h"
 #include "shell/login_window.h"
+#include "shell/session.h"
 #include "shell/main_window.h"
 #include "shell/session.h"
 #include "shell/shell_words.h"
@@ -100,8 +101,8 @@ class ShellWindowTest : public QObject {
   }
 
   // This year's file gone when the login window comes up (a disk or share not mounted): the
-  // message, then the location window; a sign-in that still cannot open the tables offers only a
-  // restore. The windows themselves are opened through the handlers the program wires.
+  // message, then the location window; a sign-in that still cannot find the file says so, naming
+  // it. The windows themselves are opened through the handlers the program wires.
   void missingYearFileOffersLocationThenRestore() {
     TestApp app;
     SignOut(app);
@@ -127,8 +128,10 @@ class ShellWindowTest : public QObject {
     Find<QLineEdit>(&login, "Edit2")->setText(QStringLiteral("secret"));
     QTest::keyClick(Find<QLineEdit>(&login, "Edit2"), Qt::Key_Return);
     QVERIFY(!signed_in);
-    QCOMPARE(opened, (QStringList{QStringLiteral("location"), QStringLiteral("restore")}));
-    QCOMPARE(app.prompter.messages.last(), words::kMsgDatabaseDamaged);
+    // A missing file is not a damaged one: the message names the file, and no restore is offered
+    // that would put an old backup where the file belongs.
+    QCOMPARE(opened, QStringList{QStringLiteral("location")});
+    QCOMPARE(app.prompter.messages.last(), OpenFailureText(OpenResult::kMissing, live));
     QVERIFY(!QFile::exists(live));
 
     // The file back (the share mounted again): the next sign-in goes through.
