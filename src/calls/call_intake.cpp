@@ -106,6 +106,9 @@ CallReceiver::Outcome CallReceiver::Poll(CallerIdDevice& device) {
     out.stored = LogIncomingCalls(db_, state_, batch);
   } catch (const std::exception& e) {
     failure_ = CallStoreFailureText(e);
+    // The file the cause is about, unless the text names it already.
+    const QString file = db_.FilePath();
+    if (!file.isEmpty() && !failure_.contains(file)) failure_ = w::kCauseInFile.arg(failure_, file);
     for (PendingCall& call : fresh) {
       if (call.answer) {
         call.answer(failure_);

@@ -57,7 +57,8 @@ class CallReceiver {
   Outcome Poll(CallerIdDevice& device);
 
   const std::deque<PendingCall>& Held() const { return held_; }
-  // The cause of the last failed write while calls are held; empty otherwise.
+  // The cause of the last failed write (with the file's path) while calls are held; empty
+  // otherwise. A refused call is answered with the same text.
   const QString& FailureText() const { return failure_; }
 
  private:

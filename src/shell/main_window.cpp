@@ -198,7 +198,7 @@ void MainWindow::SetCallBanner(const QString& text) {
   call_banner_->setVisible(!text.isEmpty());
 }
 
-QString MainWindow::CallBannerText() const { return call_banner_ && call_banner_->isVisible() ? call_banner_->text() : QString(); }
+QString MainWindow::CallBannerText() const { return call_banner_ && !call_banner_->isHidden() ? call_banner_->text() : QString(); }
 
 QString MainWindow::WindowFor(const ButtonDef& def) const {
   if (QString::fromLatin1(def.object_name) == QLatin1String("sSpeedButton14")) {
@@ -260,7 +260,11 @@ void MainWindow::Tick() {
 }
 
 void MainWindow::AskExit() {
-  if (!ctx_.prompter.Ask(words::kAskExit, PromptIcon::kWarning)) return;
+  // Calls held unsaved go with the program: the question says so first.
+  const QString held = CallBannerText();
+  if (!ctx_.prompter.Ask(held.isEmpty() ? words::kAskExit : AboutRecord(words::kAskExit, held), PromptIcon::kWarning)) {
+    return;
+  }
   if (ctx_.state.backup_on_exit) ctx_.windows.Open(QStringLiteral("TForm36"), this);
   ctx_.state.close_allowed = true;
   timer1_.stop();

@@ -101,7 +101,8 @@ class CallIntakeTest : public QObject {
     client.Send("CALL 1 09121234567\n");
     QTRY_VERIFY(source.HasPending());
     f.receiver.Poll(source);
-    QTRY_COMPARE(client.Answers(), QStringList{QStringLiteral("ERROR ") + calls_words::kCauseDiskFull});
+    QTRY_COMPARE(client.Answers(), QStringList{QStringLiteral("ERROR ") +
+                                               calls_words::kCauseInFile.arg(calls_words::kCauseDiskFull, f.db.FilePath())});
     // Refused, so not held: nothing is written once the file can be written again.
     QVERIFY(f.receiver.Held().empty());
     f.MendWrites();
@@ -215,7 +216,7 @@ class CallIntakeTest : public QObject {
     CallReceiver::Outcome out = f.receiver.Poll(device);
     QVERIFY(out.held_changed);
     QCOMPARE(int(f.receiver.Held().size()), 2);
-    QCOMPARE(f.receiver.FailureText(), calls_words::kCauseDiskFull);
+    QCOMPARE(f.receiver.FailureText(), calls_words::kCauseInFile.arg(calls_words::kCauseDiskFull, f.db.FilePath()));
     // Still failing: the next poll tries again and holds the new call behind the others.
     ring();
     f.receiver.Poll(device);

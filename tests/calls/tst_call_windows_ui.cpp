@@ -15,12 +15,15 @@
 #include "calls/call_list_window.h"
 #include "calls/caller_id_sources.h"
 #include "calls/calls_words.h"
+#include "shell/main_window.h"
+#include "shell/shell_words.h"
 #include "support/fault_trigger.h"
 #include "support/test_support.h"
 #include "ui/window_fit.h"
 
 using namespace cabdesk;
 namespace w = calls_words;
+namespace sw = cabdesk::words;
 
 namespace {
 
@@ -513,6 +516,22 @@ class CallWindowsTest : public QObject {
     QCOMPARE(banners.back(), QString());
     QCOMPARE(app.Count("select count(*) from Arshive"), 2);
     QCOMPARE(app.Count("select count(*) from Arshive where R=1 and TelT='02155550001'"), 1);
+  }
+
+  void bannerShownAndAskedAboutOnExit() {
+    App app;
+    MainWindow main(app.ctx);
+    QVERIFY(main.CallBannerText().isEmpty());
+    const QString text = w::kUnsavedBanner.arg(2).arg(w::kCauseDiskFull);
+    main.SetCallBanner(text);
+    QCOMPARE(main.CallBannerText(), text);
+    // Leaving with calls held: the question names them; No keeps the program.
+    app.prompter.answers = {false};
+    main.AskExit();
+    QCOMPARE(app.prompter.questions, QStringList{AboutRecord(sw::kAskExit, text)});
+    QVERIFY(!app.state.close_allowed);
+    main.SetCallBanner(QString());
+    QVERIFY(main.CallBannerText().isEmpty());
   }
 
   void lostSourceToldOncePerOutage_data() {
