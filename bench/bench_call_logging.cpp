@@ -18,6 +18,7 @@
 #include <QSysInfo>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <map>
 #include <cstdio>
@@ -383,7 +384,7 @@ int main(int argc, char** argv) {
   PrintPlan(h, "the program's lookup", "select Code, Name, Family, Address from Customer where Tel=?1 or Tel2=?2 or "
                                        "Tel3=?3 or Tel4=?4 or Tel5=?5 ORDER BY R, rowid LIMIT 1");
   PrintPlan(h, "select * lookup", kLookupSql);
-  PrintPlan(h, "next call number", "select max(R) from Log where DateT=?1");
+  PrintPlan(h, "next call number", NextCallNumberSql().toUtf8().constData());
   PrintPlan(h, "call list", TodayCallsSql().toUtf8().constData());
 
   // ---- 1. a reported call, through the poll, with the call list on screen ----
@@ -477,6 +478,82 @@ int main(int argc, char** argv) {
   }
   sqlite3_trace_v2(h, 0, nullptr, nullptr);
 
+  // ---- 4. a flood: calls offered at kFloodRate a second for kFloodSeconds, in real time ----
+  // The main window's 100 ms poll timer takes every pending call in one transaction and puts
+  // them on the open list; a 10 ms producer timer stands for the source. Measured: calls stored
+  // a second, arrival-to-commit delay, the poll's own time, and the longest the event loop was
+  // kept from the producer (how usable the list stays).
+  std::vector<std::vector<int>> flood_batches;  // caller indexes, as each poll took them
+  std::vector<double> flood_poll_ms;
+  {
+    constexpr int kFloodRate = 1000;
+    constexpr int kFloodSeconds = 10;
+    const int total = kFloodRate * kFloodSeconds;
+    QTableView* grid = list.findChild<QTableView*>();
+    QElapsedTimer clock;
+    std::vector<qint64> pushed_ns;
+    std::vector<double> delay_ms;
+    pushed_ns.reserve(size_t(total));
+    int pushed = 0;
+    int stored = 0;
+    qint64 last_tick = 0;
+    qint64 longest_gap = 0;
+    queue->SetArrivalClock([] { return QDateTime::currentDateTime(); });
+    QTimer producer;
+    producer.setInterval(10);
+    QObject::connect(&producer, &QTimer::timeout, [&] {
+      const qint64 now_ns = clock.nsecsElapsed();
+      longest_gap = std::max(longest_gap, now_ns - last_tick);
+      last_tick = now_ns;
+      const int due = std::min<qint64>(total, now_ns * kFloodRate / 1000000000LL);
+      while (pushed < due) {
+        queue->PushCall(1, 1 + pushed % 2, callers[size_t(pushed) % callers.size()].number);
+        pushed_ns.push_back(clock.nsecsElapsed());
+        ++pushed;
+      }
+    });
+    QTimer poller;
+    poller.setInterval(100);
+    QObject::connect(&poller, &QTimer::timeout, [&] {
+      const int rows_before = grid->model()->rowCount();
+      QElapsedTimer t;
+      t.start();
+      intake.Poll(nullptr);
+      const double poll_ms = t.nsecsElapsed() / 1e6;
+      const int taken = grid->model()->rowCount() - rows_before;
+      if (taken > 0) flood_poll_ms.push_back(poll_ms);
+      const qint64 done_ns = clock.nsecsElapsed();
+      std::vector<int> batch;
+      for (int i = 0; i < taken; ++i) {
+        batch.push_back(stored % int(callers.size()));
+        delay_ms.push_back((done_ns - pushed_ns[size_t(stored)]) / 1e6);
+        ++stored;
+      }
+      if (!batch.empty()) flood_batches.push_back(std::move(batch));
+    });
+    clock.start();
+    producer.start();
+    poller.start();
+    while (stored < total && clock.elapsed() < (kFloodSeconds + 30) * 1000LL) {
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    producer.stop();
+    poller.stop();
+    const Stats d = delay_ms.empty() ? Stats{} : Summarize(delay_ms);
+    const Stats p = flood_poll_ms.empty() ? Stats{} : Summarize(flood_poll_ms);
+    const double rate = stored / seconds;
+    std::printf("\n4. flood: %d calls offered at %d a second through the 100 ms poll, list open\n", total, kFloodRate);
+    std::printf("   stored %d in %.2f s: %.0f calls a second (target >= 500: %s); list rows now %d\n", stored, seconds,
+                rate, rate >= 500 ? "met" : "MISSED", grid->model()->rowCount());
+    std::printf("   arrival -> commit: median %.1f ms, p95 %.1f ms, max %.1f ms\n", d.median, d.p95, d.max);
+    std::printf("   a poll that took calls (all pending, one transaction, list updated once): median %.2f ms, p95 %.2f ms, "
+                "max %.2f ms over %zu polls\n",
+                p.median, p.p95, p.max, flood_poll_ms.size());
+    std::printf("   longest the event loop was held (10 ms producer ticks): %.1f ms\n", longest_gap / 1e6);
+    std::printf("   machine: %s\n", qPrintable(Machine()));
+  }
+
   // ---- 3. the lookup: QtSql against the C API ----
   std::vector<std::string> keys;  // what the lookup is asked: short numbers of 8 and 10 digits
   for (int i = 0; i < 2000; ++i) {
@@ -538,6 +615,80 @@ int main(int argc, char** argv) {
   }
   sqlite3_finalize(stmt);
   sqlite3_close(raw);
+
+  // The flood's batches again on the SQLite C API, same file and calls: per batch BEGIN, the
+  // day's next number, then for each call the lookup and the two inserts, COMMIT.
+  Stats flood_c{};
+  if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    Exec(raw, "PRAGMA synchronous=FULL");
+    sqlite3_stmt* next = Prepare(raw, NextCallNumberSql().replace(QStringLiteral(":P1"), QStringLiteral("?1"))
+                                          .replace(QStringLiteral(":P2"), QStringLiteral("?1"))
+                                          .toUtf8()
+                                          .constData());
+    sqlite3_stmt* look = Prepare(raw, "select Code, Name, Family, Address from Customer where Tel=?1 or Tel2=?1 or "
+                                      "Tel3=?1 or Tel4=?1 or Tel5=?1 ORDER BY R, rowid LIMIT 1");
+    const char* kIns = "insert into %s (R, Line, CodeT, DateT, TimeT, TelT, NameT, FamilyT, AddT) "
+                       "values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+    char buf[256];
+    std::snprintf(buf, sizeof buf, kIns, "Log");
+    sqlite3_stmt* ins_log = Prepare(raw, buf);
+    std::snprintf(buf, sizeof buf, kIns, "Arshive");
+    sqlite3_stmt* ins_arch = Prepare(raw, buf);
+    const std::string date = "1405/09/23";  // a fresh day: the rows of the program's run stay apart
+    std::vector<double> batch_ms;
+    for (const std::vector<int>& batch : flood_batches) {
+      QElapsedTimer t;
+      t.start();
+      Exec(raw, "BEGIN");
+      sqlite3_reset(next);
+      BindText(next, 1, date);
+      int r = sqlite3_step(next) == SQLITE_ROW ? sqlite3_column_int(next, 0) + 1 : 1;
+      for (const int i : batch) {
+        const std::string number = callers[size_t(i)].number.toStdString();
+        const std::string key = number.size() > 8 ? number.substr(number.size() - 8) : number;
+        sqlite3_reset(look);
+        BindText(look, 1, key);
+        std::string code, name, family, address;
+        if (sqlite3_step(look) == SQLITE_ROW) {
+          auto text = [&](int c) {
+            const unsigned char* v = sqlite3_column_text(look, c);
+            return v ? std::string(reinterpret_cast<const char*>(v)) : std::string();
+          };
+          code = text(0), name = text(1), family = text(2), address = text(3);
+        }
+        for (sqlite3_stmt* ins : {ins_log, ins_arch}) {
+          sqlite3_reset(ins);
+          sqlite3_bind_int(ins, 1, r);
+          sqlite3_bind_int(ins, 2, 1);
+          BindText(ins, 3, code);
+          BindText(ins, 4, date);
+          BindText(ins, 5, "10:00:00 صبح");
+          BindText(ins, 6, ins == ins_log ? key : number);
+          BindText(ins, 7, name);
+          BindText(ins, 8, family);
+          BindText(ins, 9, address);
+          if (sqlite3_step(ins) != SQLITE_DONE) {
+            std::fprintf(stderr, "insert: %s\n", sqlite3_errmsg(raw));
+            return 2;
+          }
+        }
+        ++r;
+      }
+      Exec(raw, "COMMIT");
+      batch_ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    for (sqlite3_stmt* st : {next, look, ins_log, ins_arch}) sqlite3_finalize(st);
+    sqlite3_close(raw);
+    if (!batch_ms.empty()) flood_c = Summarize(batch_ms);
+  }
+  if (!flood_poll_ms.empty() && flood_c.median > 0) {
+    const Stats fp = Summarize(flood_poll_ms);
+    std::printf("\n4b. the flood's %zu batches on the SQLite C API (one transaction each, lookup + two inserts a call): "
+                "median %.2f ms, p95 %.2f ms\n",
+                flood_batches.size(), flood_c.median, flood_c.p95);
+    std::printf("    ratio program poll / C API batch (medians): %.1f, (p95): %.1f\n", fp.median / flood_c.median,
+                fp.p95 / flood_c.p95);
+  }
   const Stats qs = Summarize(qt_same), qp = Summarize(qt_program), cs = Summarize(c_api);
   std::printf("\n3. customer lookup \"%s\", %zu keys (8 and 10 digits, 30%% unknown)\n", kLookupSql, keys.size());
   std::printf("   SQLite C API, prepared once: median %.4f ms, p95 %.4f ms (%d rows)\n", cs.median, cs.p95, c_rows);

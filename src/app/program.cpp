@@ -287,7 +287,10 @@ int RunProgram(QApplication& app) {
   main_window.RefreshButtons();
   CallIntake intake(ctx);
   main_window.SetPollHandler([&intake, &main_window] { intake.Poll(&main_window); });
-  intake.SetStateHandler([&main_window](CallerIdState s) { main_window.SetCallerIdIndicator(CallerIdStateText(s)); });
+  intake.SetStateHandler([&main_window, &intake](CallerIdState s) {
+    main_window.SetCallerIdIndicator(CallerIdStateText(s, intake.Device()));
+  });
+  intake.SetBannerHandler([&main_window](const QString& text) { main_window.SetCallBanner(text); });
   auto quit = [&app](int code) { app.exit(code); };
   login.SetQuitHandler([quit] { quit(0); });
   login.SetRestoreHandler([&ctx](QWidget* parent) { OpenBackupWindow(ctx, parent, BackupWindowMode::kRestoreOnly); });

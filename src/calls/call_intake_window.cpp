@@ -92,12 +92,18 @@ CallListWindow* CallListOnScreen() {
   return nullptr;
 }
 
-CallIntake::CallIntake(AppContext& ctx) : ctx_(ctx), ringer_(MakeSystemRinger()) {
+CallIntake::CallIntake(AppContext& ctx)
+    : ctx_(ctx), ringer_(MakeSystemRinger()), receiver_(ctx.db, ctx.state, ctx.clock) {
   QSettings settings;
-  device_ = MakeCallerIdDevice(ReadCallerIdSettings(settings));
+  SetDevice(MakeCallerIdDevice(ReadCallerIdSettings(settings)));
 }
 
 CallIntake::~CallIntake() = default;
+
+void CallIntake::SetDevice(std::unique_ptr<CallerIdDevice> device) {
+  device_ = std::move(device);
+  if (device_) device_->SetArrivalClock(ctx_.clock);
+}
 
 QString CallerIdStateText(CallerIdState state) {
   switch (state) {
@@ -111,6 +117,39 @@ QString CallerIdStateText(CallerIdState state) {
   return calls_words::kCallerIdNone;
 }
 
+QString CallerIdStateText(CallerIdState state, const CallerIdDevice* device) {
+  QString text = CallerIdStateText(state);
+  if (state != CallerIdState::kWaiting || !device) return text;
+  QString where;
+  switch (device->Kind()) {
+    case CallerIdKind::kSerial:
+      where = calls_words::kWaitingSerial.arg(device->Where());
+      break;
+    case CallerIdKind::kNetwork:
+      where = calls_words::kWaitingNetwork.arg(device->Where());
+      break;
+    case CallerIdKind::kLocal:
+      where = calls_words::kWaitingLocal.arg(device->Where());
+      break;
+    case CallerIdKind::kNone:
+      return text;
+  }
+  return text + QStringLiteral(" (") + where + QLatin1Char(')');
+}
+
+QString SourceLostText(CallerIdKind kind, const QString& where, int device) {
+  switch (kind) {
+    case CallerIdKind::kNetwork:
+      return calls_words::kNetworkSourceLost.arg(where);
+    case CallerIdKind::kLocal:
+      return calls_words::kLocalSourceLost.arg(where);
+    case CallerIdKind::kSerial:
+    case CallerIdKind::kNone:
+      break;
+  }
+  return calls_words::kDeviceNumberPrefix + QString::number(device) + calls_words::kDeviceDisconnectedSuffix;
+}
+
 void CallIntake::Poll(QWidget* main_window) {
   const CallerIdState state = device_ ? device_->State() : CallerIdState::kNone;
   if (state != last_state_) {
@@ -118,36 +157,65 @@ void CallIntake::Poll(QWidget* main_window) {
     if (on_state_) on_state_(state);
   }
   if (!device_) return;
-  const int answer = device_->GetNewAnswer();
-  if (answer == kAnswerCall) {
-    HandleCall(main_window);
-  } else if (answer == kAnswerDisconnected) {
-    int device = 0;
-    device_->GetDeviceDisConnect(&device);
-    // Shown after this tick, like the call list, so the polling goes on behind the message.
-    const QString text =
-        calls_words::kDeviceNumberPrefix + QString::number(device) + calls_words::kDeviceDisconnectedSuffix;
-    QTimer::singleShot(0, &guard_, [this, text] { ctx_.prompter.Inform(text); });
-  }
-}
+  const CallReceiver::Outcome out = receiver_.Poll(*device_);
+  // An outage ends once the source has stayed up for a while: a server that comes back only to
+  // drop again at once is one outage, told once.
+  connected_polls_ = (state == CallerIdState::kConnected && out.disconnected.empty()) ? connected_polls_ + 1 : 0;
+  if (connected_polls_ >= kSteadyPolls) lost_told_ = false;
+  for (const int device : out.disconnected) SourceLost(device);
 
-void CallIntake::HandleCall(QWidget* main_window) {
-  int device = 0;
-  int line = 0;
-  QString buffer;
-  device_->GetCallerID(&device, &line, &buffer);
-  SilentRinger silent;
-  LoggedCall logged;
-  try {
-    logged = LogIncomingCall(ctx_.db, ctx_.state, ctx_.clock, ringer_ ? *ringer_ : silent, line,
-                             TrimCallerNumber(buffer));
-  } catch (const std::exception&) {
-    return;  // rolled back: neither row was written
+  if (out.new_calls > 0 && ringer_) {
+    // One greeting per poll, for the newest call: a flood does not queue minutes of tones.
+    const int hz = out.newest_known ? kKnownCallerHz : kUnknownCallerHz;
+    ringer_->Beep(hz, kBeepMs);
+    ringer_->Beep(hz, kBeepMs);
   }
-  if (CallListWindow* open = CallListOnScreen()) {
-    open->ShowNewCall(CallRowOf(logged));
+  const QString banner =
+      receiver_.Held().empty()
+          ? QString()
+          : calls_words::kUnsavedBanner.arg(receiver_.Held().size()).arg(receiver_.FailureText());
+  if (banner != banner_) {
+    banner_ = banner;
+    if (on_banner_) on_banner_(banner_);
+  }
+
+  CallListWindow* open = CallListOnScreen();
+  if (open && (open != fed_list_ || !out.stored.empty() || out.held_changed)) {
+    FeedList(open, out.stored, out.held_changed || open != fed_list_);
     return;
   }
+  if (out.new_calls > 0 && (!out.stored.empty() || !receiver_.Held().empty())) OpenListSoon(main_window);
+}
+
+void CallIntake::FeedList(CallListWindow* list, const std::vector<LoggedCall>& stored, bool held_changed) {
+  fed_list_ = list;
+  if (held_changed) {
+    std::vector<CallRow> held;
+    for (auto it = receiver_.Held().rbegin(); it != receiver_.Held().rend(); ++it) {
+      held.push_back(UnsavedCallRow(*it, ctx_.state.work_date));
+    }
+    list->ShowUnsavedCalls(held, receiver_.FailureText());
+  }
+  std::vector<CallRow> rows;
+  rows.reserve(stored.size());
+  for (const LoggedCall& call : stored) rows.push_back(CallRowOf(call));
+  list->ShowNewCalls(rows);
+}
+
+void CallIntake::SourceLost(int device) {
+  // One notice per outage, and never a second box over one still open.
+  if (lost_told_ || notice_open_) return;
+  lost_told_ = true;
+  const QString text = SourceLostText(device_->Kind(), device_->Where(), device);
+  // Shown after this tick, like the call list, so the polling goes on behind the message.
+  notice_open_ = true;
+  QTimer::singleShot(0, &guard_, [this, text] {
+    ctx_.prompter.Inform(text);
+    notice_open_ = false;
+  });
+}
+
+void CallIntake::OpenListSoon(QWidget* main_window) {
   if (opening_list_ || !OpenListOnCall()) return;
   // The list opens modally after this tick: a timer whose tick has not returned does not fire
   // again, so opening it from inside the poll would stop the polling while the list is open.

@@ -21,13 +21,17 @@ bool ReadWholeNumber(const QString& text, long long* out) {
 }  // namespace
 
 QString TodayCallsSql() {
+  // The telephone number as it was delivered: Arshive's row of the same call (Log keeps the
+  // shortened number the caller was found by, which may have lost a leading 0).
   return QStringLiteral(
-      "SELECT Line, DateT, TimeT, TelT, NameT, FamilyT, R, CodeT, AddT From Log Where DateT=:P1 ORDER BY R DESC");
+      "SELECT Line, DateT, TimeT, coalesce((select a.TelT from Arshive a where a.DateT=Log.DateT and a.R=Log.R and "
+      "a.Line=Log.Line limit 1), TelT) as TelT, NameT, FamilyT, R, CodeT, AddT From Log Where DateT=:P1 ORDER BY R DESC");
 }
 
 std::optional<CallRow> ReadCall(const Database& db, const QString& work_date, int r, int line) {
-  QSqlQuery q = db.Run(QStringLiteral("select R, Line, CodeT, DateT, TimeT, TelT, NameT, FamilyT, AddT from Log "
-                                      "where DateT=:P1 and R=:P2 and Line=:P3"),
+  QSqlQuery q = db.Run(QStringLiteral("select R, Line, CodeT, DateT, TimeT, coalesce((select a.TelT from Arshive a "
+                                      "where a.DateT=Log.DateT and a.R=Log.R and a.Line=Log.Line limit 1), TelT), "
+                                      "NameT, FamilyT, AddT from Log where DateT=:P1 and R=:P2 and Line=:P3"),
                        {{QStringLiteral(":P1"), work_date}, {QStringLiteral(":P2"), r}, {QStringLiteral(":P3"), line}});
   if (!q.next()) return std::nullopt;
   CallRow c;
@@ -77,8 +81,14 @@ bool MayRegisterFromCalls(const ProgramState& state) {
 
 QString NextCustomerCodeText(const Database& db) {
   const QVariant last = db.Scalar(QStringLiteral("select Code from Customer order by R desc, rowid desc limit 1"));
-  if (!last.isValid()) return QStringLiteral("1");
-  return QString::number(last.toString().trimmed().toLongLong() + 1);
+  long long code = last.isValid() ? last.toString().trimmed().toLongLong() + 1 : 1;
+  // A code (or row number) some other customer already has would make the caller that customer:
+  // the next free one instead.
+  while (db.Exists(QStringLiteral("select 1 from Customer where Code=:P1 or R=:P2"),
+                   {{QStringLiteral(":P1"), QString::number(code)}, {QStringLiteral(":P2"), code}})) {
+    ++code;
+  }
+  return QString::number(code);
 }
 
 CallHandOver PrepareDetailedRegistration(const Database& db, const ProgramState& state, const CallRow& call) {

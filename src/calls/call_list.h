@@ -18,6 +18,7 @@ struct CallRow {
   int line = 0;
   QString code, date, time, tel, name, family, address;
   bool taken_elsewhere = false;  // another desk has it open for registration (CallsTakenElsewhere)
+  bool unsaved = false;          // held in memory: not yet written (r is then 0)
 };
 
 // The call list's statement, bound with :P1 = WorkDate: the calls of the day, newest first. Its
@@ -37,8 +38,8 @@ bool DeleteAllCalls(Database& db, const QString& work_date);
 // (daily services) is "1"; before anyone signs in, or with that position unset, they stay off.
 bool MayRegisterFromCalls(const ProgramState& state);
 
-// The code a new customer would get: the Code of the last customer in the order of R, plus 1;
-// 1 when there is no customer.
+// The code a new customer would get: the Code of the last customer in the order of R, plus 1
+// (1 when there is no customer), moved on past any code or row number another customer has.
 QString NextCustomerCodeText(const Database& db);
 
 inline constexpr int kServiceFromCall = 40;

@@ -16,7 +16,8 @@ CallRow CallRowOf(const LoggedCall& call) {
   row.code = call.caller.code;
   row.date = call.date;
   row.time = call.time;
-  row.tel = call.caller.logged_number;
+  // The number as it was delivered (Arshive's), not its shortened form: a leading 0 stays.
+  row.tel = call.received_number;
   row.name = call.caller.name;
   row.family = call.caller.family;
   row.address = call.caller.address;
@@ -65,10 +66,50 @@ bool CallListModel::Add(const CallRow& call) {
   // Newest first: before the first call with a lower number.
   size_t at = 0;
   while (at < rows_.size() && rows_[at].r >= call.r) ++at;
-  beginInsertRows(QModelIndex(), int(at), int(at));
+  const int shown_at = int(unsaved_.size() + at);
+  beginInsertRows(QModelIndex(), shown_at, shown_at);
   rows_.insert(rows_.begin() + qsizetype(at), call);
   endInsertRows();
   return true;
+}
+
+bool CallListModel::AddAll(const std::vector<CallRow>& calls) {
+  if (!loaded_) return false;
+  for (const CallRow& c : calls) {
+    if (c.date != date_) return false;
+  }
+  if (calls.empty()) return true;
+  // Calls as they come in, in arrival order: each numbered above every listed call.
+  const int top = rows_.empty() ? 0 : rows_.front().r;
+  bool block = true;
+  int last = top;
+  for (const CallRow& c : calls) {
+    block = block && c.r > last;
+    last = c.r;
+  }
+  if (!block) {
+    for (const CallRow& c : calls) Add(c);
+    return true;
+  }
+  const int first = int(unsaved_.size());
+  beginInsertRows(QModelIndex(), first, first + int(calls.size()) - 1);
+  for (const CallRow& c : calls) rows_.push_front(c);
+  endInsertRows();
+  return true;
+}
+
+void CallListModel::SetUnsaved(const std::vector<CallRow>& newest_first, const QString& cause) {
+  unsaved_cause_ = cause;
+  if (!unsaved_.empty()) {
+    beginRemoveRows(QModelIndex(), 0, int(unsaved_.size()) - 1);
+    unsaved_.clear();
+    endRemoveRows();
+  }
+  if (newest_first.empty()) return;
+  beginInsertRows(QModelIndex(), 0, int(newest_first.size()) - 1);
+  unsaved_ = newest_first;
+  for (CallRow& c : unsaved_) c.unsaved = true;
+  endInsertRows();
 }
 
 bool CallListModel::HasTakenCalls() const {
@@ -88,19 +129,31 @@ bool CallListModel::RefreshTakenMarks(const Database& db) {
     if (now_taken == c.taken_elsewhere) continue;
     c.taken_elsewhere = now_taken;
     changed = true;
-    Q_EMIT dataChanged(index(int(i), 0), index(int(i), kColumns - 1));
+    const int shown = int(unsaved_.size() + i);
+    Q_EMIT dataChanged(index(shown, 0), index(shown, kColumns - 1));
   }
   return changed;
 }
 
-int CallListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int CallListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(unsaved_.size() + rows_.size());
+}
 
 int CallListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
 
 QVariant CallListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= int(rows_.size())) return {};
-  const CallRow& c = rows_[size_t(index.row())];
-  if (c.taken_elsewhere) {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const CallRow& c = At(index.row());
+  if (c.unsaved) {
+    // Held in memory, not yet in the file: dark red text on a warm background, the word in the
+    // time column, and the cause as the tip.
+    if (role == Qt::BackgroundRole) return QColor(0xff, 0xe0, 0xb2);
+    if (role == Qt::ForegroundRole) return QColor(0x8b, 0x00, 0x00);
+    if (role == Qt::ToolTipRole) return calls_words::kUnsavedMark + QStringLiteral(": ") + unsaved_cause_;
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.column() == 2) {
+      return c.time + QStringLiteral(" (") + calls_words::kUnsavedMark + QLatin1Char(')');
+    }
+  } else if (c.taken_elsewhere) {
     // A call another desk is registering: greyed, and the tip says why it cannot be opened.
     if (role == Qt::BackgroundRole) return QColor(0xd6, 0xd6, 0xd6);
     if (role == Qt::ForegroundRole) return QColor(0x80, 0x80, 0x80);

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <deque>
+#include <vector>
 
 #include "calls/call_list.h"
 #include "calls/call_log.h"
@@ -32,7 +33,18 @@ class CallListModel : public QAbstractTableModel {
   // Puts a call of the loaded date in its place (newest first). False, and nothing changed, for a
   // call of another date or before the first Load.
   bool Add(const CallRow& call);
-  const CallRow& At(int row) const { return rows_.at(size_t(row)); }
+  // Puts calls of the loaded date in their places; newer than every listed call (as calls come
+  // in), they go on top as one block. False, and nothing changed, when one is of another date or
+  // nothing is loaded.
+  bool AddAll(const std::vector<CallRow>& calls);
+  // The calls held in memory because they could not be written, newest first above the stored
+  // ones, marked with kUnsavedMark, a warm background and `cause` as their tip. Replaces those
+  // shown before; the stored rows and the selection stay.
+  void SetUnsaved(const std::vector<CallRow>& newest_first, const QString& cause);
+  int UnsavedCount() const { return int(unsaved_.size()); }
+  const CallRow& At(int row) const {
+    return size_t(row) < unsaved_.size() ? unsaved_.at(size_t(row)) : rows_.at(size_t(row) - unsaved_.size());
+  }
   // True while a listed call is marked as taken at another desk.
   bool HasTakenCalls() const;
   // Asks the server again only which calls other desks hold (their locks; no call is read) and
@@ -49,6 +61,8 @@ class CallListModel : public QAbstractTableModel {
 
  private:
   std::deque<CallRow> rows_;  // a new call goes on top without moving the others
+  std::vector<CallRow> unsaved_;
+  QString unsaved_cause_;
   QStringList titles_;
   QString date_;
   bool loaded_ = false;

@@ -224,8 +224,41 @@ void CallListWindow::ShowNewCall(const CallRow& call) {
   ShowAddress();
 }
 
+void CallListWindow::ShowNewCalls(const std::vector<CallRow>& calls) {
+  if (calls.empty()) return;
+  for (const CallRow& c : calls) {
+    if (c.date != ctx_.state.work_date) return ShowTodayCalls();
+  }
+  if (!model_->AddAll(calls)) return ShowTodayCalls();
+  for (const CallRow& c : calls) {
+    if (const std::optional<int> row = RowOfCall(c.r, c.line)) WindowFit::FitColumnsToRow(grid_, *row);
+  }
+  if (!grid_->currentIndex().isValid()) SelectRow(0);
+  UpdateActions();
+  ShowAddress();
+}
+
+void CallListWindow::ShowUnsavedCalls(const std::vector<CallRow>& newest_first, const QString& cause) {
+  const bool had_current = grid_->currentIndex().isValid();
+  model_->SetUnsaved(newest_first, cause);
+  for (int row = 0; row < model_->UnsavedCount(); ++row) WindowFit::FitColumnsToRow(grid_, row);
+  if (!had_current || !grid_->currentIndex().isValid()) SelectRow(0);
+  ShowAddress();
+}
+
+int CallListWindow::UnsavedCount() const { return model_->UnsavedCount(); }
+
+std::optional<CallRow> CallListWindow::SelectedStoredCall() {
+  std::optional<CallRow> call = SelectedCall();
+  if (call && call->unsaved) {
+    ctx_.prompter.Inform(w::kUnsavedCallChosen, PromptIcon::kWarning);
+    return std::nullopt;
+  }
+  return call;
+}
+
 std::optional<int> CallListWindow::RowOfCall(int r, int line) const {
-  for (int i = 0; i < model_->rowCount(); ++i) {
+  for (int i = model_->UnsavedCount(); i < model_->rowCount(); ++i) {
     if (model_->At(i).r == r && model_->At(i).line == line) return i;
   }
   return std::nullopt;
@@ -255,7 +288,7 @@ void CallListWindow::ShowAddress() {
 
 void CallListWindow::DeleteSelected() {
   if (!delete_->isEnabled()) return;
-  const std::optional<CallRow> call = SelectedCall();
+  const std::optional<CallRow> call = SelectedStoredCall();
   if (!call) return;
   // The question names the call (caller, number, time), so Del never removes one not meant.
   const QString what = QStringLiteral("%1 %2 %3 (%4)").arg(call->name, call->family, call->tel, call->time);
@@ -280,7 +313,7 @@ void CallListWindow::DetailedRegistration() {
   if (!detailed_->isEnabled() || !services_) return;
   try {
     if (services_->RegistrationOnScreen()) return;
-    const std::optional<CallRow> call = SelectedCall();
+    const std::optional<CallRow> call = SelectedStoredCall();
     if (!call) return;
     // The call is this desk's until the registration window closes, saved or cancelled.
     const HeldCall held(ctx_.db, ctx_.state.work_date, call->r, call->line);
@@ -295,8 +328,13 @@ void CallListWindow::DetailedRegistration() {
 void CallListWindow::QuickRegistration() {
   if (!quick_->isEnabled() || !services_) return;
   try {
-    const std::optional<CallRow> call = SelectedCall();
-    if (!call || IsUnknownCaller(*call)) return;
+    const std::optional<CallRow> call = SelectedStoredCall();
+    if (!call) return;
+    if (IsUnknownCaller(*call)) {
+      // Nothing to register it for: the caller is no customer. Said, with the way that works.
+      ctx_.prompter.Inform(w::kQuickNeedsKnownCaller, PromptIcon::kWarning);
+      return;
+    }
     const HeldCall held(ctx_.db, ctx_.state.work_date, call->r, call->line);
     if (!Holds(held)) return;
     std::optional<PickedDestination> picked;

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <optional>
+#include <vector>
 
 #include "calls/call_list.h"
 #include "ui/app_context.h"
@@ -31,6 +32,12 @@ class CallListWindow : public QDialog {
   // A call just logged: put on top of the list without reading the day again (reloaded when
   // the list shows another day). The selected call stays selected.
   void ShowNewCall(const CallRow& call);
+  // The calls one poll logged, in arrival order: put on top together and the columns fitted
+  // once (the day is read again only when a call is of another day).
+  void ShowNewCalls(const std::vector<CallRow>& calls);
+  // The calls held in memory because they could not be written (newest first) and why.
+  void ShowUnsavedCalls(const std::vector<CallRow>& newest_first, const QString& cause);
+  int UnsavedCount() const;
   std::optional<CallRow> SelectedCall() const;
   // True while the list shows a call taken at another desk and so watches whether that desk
   // still holds it (see WatchTakenCalls).
@@ -55,6 +62,8 @@ class CallListWindow : public QDialog {
   void SelectRow(int row);
   // True when this desk holds the call; otherwise says why not and reloads the list.
   bool Holds(const HeldCall& held);
+  // The selected call, when it is in the file; an unsaved one is refused with the reason.
+  std::optional<CallRow> SelectedStoredCall();
   // Starts the slow check of the greyed calls while any is shown, stops it otherwise.
   void WatchTakenCalls();
 

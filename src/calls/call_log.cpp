@@ -103,8 +103,16 @@ CallerLookup LookUpCaller(const Database& db, const QString& number, bool zero_m
   return found;
 }
 
+QString NextCallNumberSql() {
+  // Both tables: a call turned into a service leaves Log, but its number stays taken in Arshive.
+  return QStringLiteral(
+      "select max(R) from (select max(R) as R from Log where DateT=:P1 union all "
+      "select max(R) as R from Arshive where DateT=:P2) as day_numbers");
+}
+
 int NextCallNumber(const Database& db, const QString& work_date) {
-  const QVariant last = db.ScalarKept(QStringLiteral("select max(R) from Log where DateT=:P1"), {{QStringLiteral(":P1"), work_date}});
+  static const QString kSql = NextCallNumberSql();
+  const QVariant last = db.ScalarKept(kSql, {{QStringLiteral(":P1"), work_date}, {QStringLiteral(":P2"), work_date}});
   bool ok = false;
   const int r = last.toInt(&ok);
   return ok ? r + 1 : 1;

@@ -50,8 +50,10 @@ struct CallerLookup {
 // number has the same national digits (see data/caller_number.h).
 CallerLookup LookUpCaller(const Database& db, const QString& number, bool zero_marker);
 
-// 1 + the highest call number of the working date; 1 when the day has none.
+// 1 + the highest call number of the working date in Log and Arshive; 1 when the day has none.
 int NextCallNumber(const Database& db, const QString& work_date);
+// Its statement (:P1 and :P2 both the date): the highest number of the day in either table.
+QString NextCallNumberSql();
 
 struct LoggedCall {
   int r = 0;

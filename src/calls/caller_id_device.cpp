@@ -2,6 +2,14 @@
 
 namespace cabdesk {
 
+void CallerIdDevice::TakeCall(IncomingCall* call) {
+  GetCallerID(&call->device, &call->line, &call->number);
+  call->arrived = QDateTime();
+  call->answer = nullptr;
+}
+
+QueuedCallerIdDevice::QueuedCallerIdDevice() : clock_([] { return QDateTime::currentDateTime(); }) {}
+
 int QueuedCallerIdDevice::GetNewAnswer() { return events_.empty() ? kAnswerNothing : events_.front().answer; }
 
 void QueuedCallerIdDevice::GetCallerID(int* device, int* line, QString* number) {
@@ -13,6 +21,17 @@ void QueuedCallerIdDevice::GetCallerID(int* device, int* line, QString* number) 
   if (number) *number = e.number;
 }
 
+void QueuedCallerIdDevice::TakeCall(IncomingCall* call) {
+  if (events_.empty() || events_.front().answer != kAnswerCall) return;
+  Event e = std::move(events_.front());
+  events_.pop_front();
+  call->device = e.device;
+  call->line = e.line;
+  call->number = e.number;
+  call->arrived = e.arrived;
+  call->answer = std::move(e.reply);
+}
+
 void QueuedCallerIdDevice::GetDeviceDisConnect(int* device) {
   if (events_.empty() || events_.front().answer != kAnswerDisconnected) return;
   const Event e = events_.front();
@@ -20,10 +39,12 @@ void QueuedCallerIdDevice::GetDeviceDisConnect(int* device) {
   if (device) *device = e.device;
 }
 
-void QueuedCallerIdDevice::PushCall(int device, int line, const QString& number) {
-  events_.push_back({kAnswerCall, device, line, number});
+void QueuedCallerIdDevice::PushCall(int device, int line, const QString& number, CallAnswer answer) {
+  events_.push_back({kAnswerCall, device, line, number, clock_(), std::move(answer)});
 }
 
-void QueuedCallerIdDevice::PushDisconnect(int device) { events_.push_back({kAnswerDisconnected, device, 0, {}}); }
+void QueuedCallerIdDevice::PushDisconnect(int device) {
+  events_.push_back({kAnswerDisconnected, device, 0, {}, clock_(), {}});
+}
 
 }  // namespace cabdesk

@@ -2,15 +2,28 @@
 
 #include <QRegularExpression>
 
+#include "calls/caller_id_device.h"
 #include "data/text_forms.h"
 
 namespace cabdesk {
 
 QStringList LineSplitter::Feed(const QByteArray& bytes) {
   QStringList lines;
+  for (Line& line : FeedMarked(bytes)) {
+    if (!line.too_long) lines.append(std::move(line.text));
+  }
+  return lines;
+}
+
+std::vector<LineSplitter::Line> LineSplitter::FeedMarked(const QByteArray& bytes) {
+  std::vector<Line> lines;
   for (const char c : bytes) {
     if (c == '\r' || c == '\n') {
-      if (!discarding_ && !pending_.isEmpty()) lines.append(QString::fromUtf8(pending_));
+      if (discarding_) {
+        lines.push_back({QString(), true});
+      } else if (!pending_.isEmpty()) {
+        lines.push_back({QString::fromUtf8(pending_), false});
+      }
       pending_.clear();
       discarding_ = false;
       continue;
@@ -43,7 +56,7 @@ std::optional<QString> NormalizeDeliveredNumber(const QString& raw) {
   // An international number ("+989121234567", as NCID, VoIP lines and many modems report it)
   // keeps its '+': the digits are stored as the line reported them.
   const QString digits = text.startsWith(QLatin1Char('+')) ? text.mid(1) : text;
-  if (!IsAllDigits(digits)) return std::nullopt;
+  if (!IsAllDigits(digits) || digits.size() > kMaxCallerNumberDigits) return std::nullopt;
   return text;
 }
 
@@ -84,9 +97,11 @@ std::optional<NcidCall> ParseNcidLine(const QString& line) {
       has_number = true;
       number = NormalizeDeliveredNumber(value);
     } else if (label == QLatin1String("LINE")) {
+      // A label that is no line number the program keeps ("POTS", "0", "250") is line 1: the
+      // server's call cannot be refused, so it is kept on the first line.
       bool ok = false;
       const int n = value.trimmed().toInt(&ok);
-      call.line = (ok && n >= 0) ? n : 1;
+      call.line = (ok && n >= kFirstCallerIdLine && n <= kLastCallerIdLine) ? n : 1;
     }
   }
   if (!has_number || !number) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace cabdesk {
 
@@ -14,8 +15,17 @@ namespace cabdesk {
 // bytes is dropped up to its end; an unfinished line is kept until Clear().
 class LineSplitter {
  public:
+  // A finished line, or the place of one that was too long (its text is then empty).
+  struct Line {
+    QString text;
+    bool too_long = false;
+  };
   explicit LineSplitter(int max_length = 512) : max_length_(max_length) {}
+  int MaxLength() const { return max_length_; }
   QStringList Feed(const QByteArray& bytes);
+  // As Feed, with every over-long line reported in its place once its end has come, so a source
+  // that answers each line can answer that one too.
+  std::vector<Line> FeedMarked(const QByteArray& bytes);
   void Clear();
 
  private:
@@ -27,7 +37,8 @@ class LineSplitter {
 // The calling number as delivered, made ready for logging: ASCII digits, with blanks, '-', '.',
 // and brackets removed; a leading '+' of an international number is kept ("+989121234567"). A withheld or unavailable number ("P", "O", "PRIVATE", "OUT-OF-AREA" ...)
 // gives an empty number: the call is real, its number unknown. Anything else that is not a
-// number (letters, noise, an empty field) gives std::nullopt: no call.
+// number (letters, noise, an empty field, more than kMaxCallerNumberDigits digits) gives
+// std::nullopt: no call.
 std::optional<QString> NormalizeDeliveredNumber(const QString& raw);
 
 // One line from a caller-ID modem.

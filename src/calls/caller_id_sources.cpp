@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QRegularExpression>
+#include <deque>
 #include <memory>
+#include <optional>
 
 namespace cabdesk {
 namespace {
@@ -170,7 +173,7 @@ void NcidCallerIdSource::OnStateChanged(QAbstractSocket::SocketState state) {
 
 // ---- local ring socket ----
 
-LocalCallerIdSource::LocalCallerIdSource(const QString& server_name) {
+LocalCallerIdSource::LocalCallerIdSource(const QString& server_name) : name_(server_name) {
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   connect(&server_, &QLocalServer::newConnection, this, &LocalCallerIdSource::OnNewConnection);
   // A live listener under the name (another copy of the program) keeps it; listening would
@@ -185,35 +188,88 @@ LocalCallerIdSource::LocalCallerIdSource(const QString& server_name) {
   if (!server_.isListening()) PushDisconnect(kDeviceNumber);
 }
 
+namespace {
+
+// The answers of one connection, sent in the order its lines came: an answer known early waits
+// for those before it (a call's answer comes only after the intake's commit).
+struct RingReplies {
+  QPointer<QLocalSocket> socket;
+  std::deque<std::optional<QByteArray>> waiting;
+  qint64 first = 0;  // the line number of waiting.front()
+
+  qint64 Reserve() {
+    waiting.emplace_back();
+    return first + qint64(waiting.size()) - 1;
+  }
+  void Fill(qint64 at, const QString& error) {
+    if (at < first || at - first >= qint64(waiting.size())) return;
+    QString reason = error;
+    reason.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    waiting[size_t(at - first)] = error.isEmpty() ? QByteArray("OK\n") : "ERROR " + reason.toUtf8() + '\n';
+    while (!waiting.empty() && waiting.front()) {
+      // The command may have gone away meanwhile: the answer is then dropped.
+      if (socket && socket->state() == QLocalSocket::ConnectedState) socket->write(*waiting.front());
+      waiting.pop_front();
+      ++first;
+    }
+  }
+};
+
+}  // namespace
+
 void LocalCallerIdSource::OnNewConnection() {
   while (QLocalSocket* socket = server_.nextPendingConnection()) {
-    auto splitter = std::make_shared<LineSplitter>(256);
+    auto splitter = std::make_shared<LineSplitter>(kMaxRingLineBytes);
+    auto replies = std::make_shared<RingReplies>();
+    replies->socket = socket;
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QIODevice::readyRead, this, [this, socket, splitter] {
-      for (const QString& command : splitter->Feed(socket->readAll())) {
-        socket->write(Execute(command) ? "OK\n" : "ERROR\n");
+    connect(socket, &QIODevice::readyRead, this, [this, socket, splitter, replies] {
+      for (const LineSplitter::Line& line : splitter->FeedMarked(socket->readAll())) {
+        const qint64 at = replies->Reserve();
+        if (line.too_long) {
+          replies->Fill(at, QStringLiteral("line longer than %1 bytes").arg(kMaxRingLineBytes));
+          continue;
+        }
+        const QString refused =
+            ExecuteRingCommand(*this, line.text, [replies, at](const QString& error) { replies->Fill(at, error); });
+        if (!refused.isEmpty()) replies->Fill(at, refused);
       }
     });
   }
 }
 
-bool LocalCallerIdSource::Execute(const QString& command) {
+QString ExecuteRingCommand(QueuedCallerIdDevice& device, const QString& command, CallAnswer answer) {
   const QStringList parts = command.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  if (parts.size() >= 3 && parts.at(0) == QLatin1String("CALL")) {
-    int line = 0;
-    if (!ReadSmallNumber(parts.at(1), &line)) return false;
-    const std::optional<QString> number = NormalizeDeliveredNumber(parts.mid(2).join(QLatin1Char(' ')));
-    if (!number) return false;
-    PushCall(kDeviceNumber, line, *number);
-    return true;
+  const QString verb = parts.isEmpty() ? QString() : parts.at(0);
+  if (verb == QLatin1String("CALL")) {
+    if (parts.size() < 3) return QStringLiteral("expected CALL <line> <number>");
+    bool ok = false;
+    const int line = parts.at(1).toInt(&ok);
+    if (!ok || line < kFirstCallerIdLine || line > kLastCallerIdLine) {
+      return QStringLiteral("line %1 is outside %2..%3").arg(parts.at(1)).arg(kFirstCallerIdLine).arg(kLastCallerIdLine);
+    }
+    const QString raw = parts.mid(2).join(QLatin1Char(' '));
+    int digits = 0;
+    for (const QChar c : raw) digits += c.isDigit() ? 1 : 0;
+    if (digits > kMaxCallerNumberDigits) {
+      return QStringLiteral("number of %1 digits is longer than %2").arg(digits).arg(kMaxCallerNumberDigits);
+    }
+    const std::optional<QString> number = NormalizeDeliveredNumber(raw);
+    if (!number) return QStringLiteral("not a telephone number: %1").arg(raw);
+    device.PushCall(kDeviceNumber, line, *number, std::move(answer));
+    return {};
   }
-  if (parts.size() == 2 && parts.at(0) == QLatin1String("DISCONNECT")) {
-    int device = 0;
-    if (!ReadSmallNumber(parts.at(1), &device)) return false;
-    PushDisconnect(device);
-    return true;
+  if (verb == QLatin1String("DISCONNECT")) {
+    int device_number = 0;
+    if (parts.size() != 2 || !ReadSmallNumber(parts.at(1), &device_number)) {
+      return QStringLiteral("expected DISCONNECT <device>");
+    }
+    device.PushDisconnect(device_number);
+    if (answer) answer(QString());
+    return {};
   }
-  return false;
+  return QStringLiteral("unknown command \"%1\": expected CALL <line> <number> or DISCONNECT <device>")
+      .arg(verb.left(40));
 }
 
 QString LocalRingServerName() {
@@ -245,8 +301,12 @@ bool SendRingCommand(const QString& server_name, const QString& command, int tim
     }
     answer += socket.readAll();
   }
-  if (answer.trimmed() != "OK") {
-    if (error) *error = QStringLiteral("the program refused the command");
+  answer = answer.left(answer.indexOf('\n')).trimmed();
+  if (answer != "OK") {
+    if (error) {
+      *error = answer.startsWith("ERROR ") ? QString::fromUtf8(answer.mid(6))
+                                           : QStringLiteral("the program refused the command");
+    }
     return false;
   }
   return true;

@@ -46,6 +46,8 @@ class SerialCallerIdSource : public QObject, public QueuedCallerIdDevice {
   ~SerialCallerIdSource() override;
   bool IsOpen() const { return port_.isOpen(); }
   CallerIdState State() const override { return IsOpen() ? CallerIdState::kConnected : CallerIdState::kWaiting; }
+  CallerIdKind Kind() const override { return CallerIdKind::kSerial; }
+  QString Where() const override { return port_.portName(); }
 
  private:
   void TryOpen();
@@ -71,6 +73,8 @@ class NcidCallerIdSource : public QObject, public QueuedCallerIdDevice {
   ~NcidCallerIdSource() override;
   bool IsConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
   CallerIdState State() const override { return IsConnected() ? CallerIdState::kConnected : CallerIdState::kWaiting; }
+  CallerIdKind Kind() const override { return CallerIdKind::kNetwork; }
+  QString Where() const override { return host_ + QLatin1Char(':') + QString::number(port_); }
 
  private:
   void Connect();
@@ -89,27 +93,38 @@ class NcidCallerIdSource : public QObject, public QueuedCallerIdDevice {
 // user can open and sends one command per line:
 //   CALL <line> <number>      a call ("P" for a withheld number)
 //   DISCONNECT <device>       a disconnected device
-// Each line is answered "OK" or "ERROR". A name it cannot listen on (another copy of the program
-// holds it) is reported once as device 1 disconnected.
+// Every line is answered, in the order the lines came: "OK", or "ERROR <reason>". A call is
+// answered "OK" only once the intake has committed its rows, and "ERROR <reason>" when they
+// could not be stored; a line number outside kFirstCallerIdLine..kLastCallerIdLine, a number
+// of more than kMaxCallerNumberDigits digits, a line longer than kMaxRingLineBytes bytes and an
+// unknown command are answered "ERROR <reason>" at once. A name it cannot listen on (another
+// copy of the program holds it) is reported once as device 1 disconnected.
 class LocalCallerIdSource : public QObject, public QueuedCallerIdDevice {
  public:
+  static constexpr int kMaxRingLineBytes = 256;
   explicit LocalCallerIdSource(const QString& server_name);
   bool IsListening() const { return server_.isListening(); }
   CallerIdState State() const override { return IsListening() ? CallerIdState::kConnected : CallerIdState::kWaiting; }
+  CallerIdKind Kind() const override { return CallerIdKind::kLocal; }
+  QString Where() const override { return name_; }
   QString ErrorText() const { return server_.errorString(); }
 
  private:
   void OnNewConnection();
-  bool Execute(const QString& command);
 
   QLocalServer server_;
+  QString name_;
 };
+
+// What the local source does with one command line: an empty text when it was taken (a call is
+// then pushed with `answer`, a disconnection pushed), else the reason it was refused.
+QString ExecuteRingCommand(QueuedCallerIdDevice& device, const QString& command, CallAnswer answer);
 
 // The default local socket name: "cabdesk-ring-" + the user's login name.
 QString LocalRingServerName();
 // Sends one command line to the local source and waits for its answer (blocking: for the ring
-// command, not for the program). False with a reason when the program is not listening or
-// refused the command.
+// command, not for the program). False with a reason when the program is not listening, did not
+// answer in time, or refused the command (the reason is then the program's own).
 bool SendRingCommand(const QString& server_name, const QString& command, int timeout_ms, QString* error);
 
 }  // namespace cabdesk

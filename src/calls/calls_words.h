@@ -13,6 +13,25 @@ CABDESK_WORD(kUnknownCaller, "ناشناس");
 CABDESK_WORD(kDeviceNumberPrefix, "دستگاه شماره ");
 CABDESK_WORD(kDeviceDisconnectedSuffix, " قطع دستگاه از پورت USB");
 
+// A source lost, by its kind (the serial modem keeps the two texts above)
+CABDESK_WORD(kNetworkSourceLost, "ارتباط با سرور نمايشگر شماره %1 قطع شد");
+CABDESK_WORD(kLocalSourceLost, "سوكت محلي نمايشگر شماره %1 در دسترس نيست");
+CABDESK_WORD(kWaitingSerial, "پورت %1");
+CABDESK_WORD(kWaitingNetwork, "سرور %1");
+CABDESK_WORD(kWaitingLocal, "سوكت محلي %1");
+
+// Calls that could not be stored: held in memory, shown unsaved, written when the file can be
+// written again
+CABDESK_WORD(kUnsavedMark, "ثبت نشده");
+CABDESK_WORD(kUnsavedBanner, "%1 تماس ثبت نشده در حافظه نگه داشته شده است. علت: %2 — به محض رفع مشكل ثبت ميشود");
+CABDESK_WORD(kUnsavedCallChosen, "اين تماس هنوز در بانك اطلاعات ثبت نشده است. پس از رفع مشكل ثبت ميشود و سپس قابل استفاده است");
+CABDESK_WORD(kCauseDiskFull, "ديسك پر است");
+CABDESK_WORD(kCauseReadOnly, "فايل بانك اطلاعات فقط خواندني است");
+CABDESK_WORD(kCauseIo, "خطاي ورودي/خروجي ديسك");
+CABDESK_WORD(kCauseNotOpen, "بانك اطلاعات باز نيست");
+CABDESK_WORD(kCauseBusy, "فايل بانك اطلاعات در اختيار برنامه ديگري است");
+CABDESK_WORD(kCauseInFile, "%1 (%2)");
+
 // The caller-ID source's state on the main window
 CABDESK_WORD(kCallerIdConnected, "نمايشگر شماره: وصل");
 CABDESK_WORD(kCallerIdWaiting, "نمايشگر شماره: در انتظار اتصال");
@@ -40,6 +59,8 @@ CABDESK_WORD(kCancelMenu, "انصراف");
 CABDESK_WORD(kAskDeleteCalls, "آيا ميخواهيد همه اين اطلاعات را حذف نماييد؟");
 CABDESK_WORD(kAskReallySure, "آيا واقعا مطمئن هستيد ؟");
 CABDESK_WORD(kAskPickDestination, "آيا ميخواهيد مقصد را تعيين کنيد؟");
+CABDESK_WORD(kQuickNeedsKnownCaller,
+             "ثبت سريع فقط براي مشتري ثبت شده است. اين شماره به هيچ مشتري تعلق ندارد؛ با ثبت باجزئيات (Ins) مشتري را ثبت كنيد");
 // Several desks on one server: a call another desk has opened for registration, and one that
 // another desk registered or deleted meanwhile.
 CABDESK_WORD(kCallTakenElsewhere, "اين تماس در ميز ديگري در حال ثبت است");

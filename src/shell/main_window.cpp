@@ -181,6 +181,25 @@ void MainWindow::SetCallerIdIndicator(const QString& text) { caller_id_indicator
 
 QString MainWindow::CallerIdIndicatorText() const { return caller_id_indicator_->text(); }
 
+void MainWindow::SetCallBanner(const QString& text) {
+  if (!call_banner_) {
+    if (text.isEmpty()) return;
+    call_banner_ = new QLabel(this);
+    call_banner_->setObjectName(QStringLiteral("CallBanner"));
+    call_banner_->setAlignment(Qt::AlignCenter);
+    call_banner_->setWordWrap(true);
+    // Dark red on pale amber: read at a glance, well above 4.5:1.
+    call_banner_->setStyleSheet(QStringLiteral(
+        "QLabel{background:#ffe0b2;color:#7a0000;padding:6px;border:2px solid #b00020;border-radius:8px;font-size:12pt;}"));
+    auto* root = qobject_cast<QBoxLayout*>(layout());
+    if (root) root->insertWidget(root->indexOf(status_line_), call_banner_);
+  }
+  call_banner_->setText(text);
+  call_banner_->setVisible(!text.isEmpty());
+}
+
+QString MainWindow::CallBannerText() const { return call_banner_ && !call_banner_->isHidden() ? call_banner_->text() : QString(); }
+
 QString MainWindow::WindowFor(const ButtonDef& def) const {
   if (QString::fromLatin1(def.object_name) == QLatin1String("sSpeedButton14")) {
     if (ctx_.state.queue_layout == 0) return QStringLiteral("TForm22");
@@ -241,7 +260,11 @@ void MainWindow::Tick() {
 }
 
 void MainWindow::AskExit() {
-  if (!ctx_.prompter.Ask(words::kAskExit, PromptIcon::kWarning)) return;
+  // Calls held unsaved go with the program: the question says so first.
+  const QString held = CallBannerText();
+  if (!ctx_.prompter.Ask(held.isEmpty() ? words::kAskExit : AboutRecord(words::kAskExit, held), PromptIcon::kWarning)) {
+    return;
+  }
   if (ctx_.state.backup_on_exit) ctx_.windows.Open(QStringLiteral("TForm36"), this);
   ctx_.state.close_allowed = true;
   timer1_.stop();

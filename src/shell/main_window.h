@@ -24,6 +24,9 @@ class MainWindow : public QWidget {
   // The caller-ID source's state, shown beside the user indicator.
   void SetCallerIdIndicator(const QString& text);
   QString CallerIdIndicatorText() const;
+  // The banner above the status line saying why calls are held unsaved; empty hides it.
+  void SetCallBanner(const QString& text);
+  QString CallBannerText() const;
   // Enables each button from the registered windows and the signed-in user's permissions.
   void RefreshButtons();
   // Called every 100 ms once the clock has ticked (the caller-ID poll).
@@ -60,6 +63,7 @@ class MainWindow : public QWidget {
   QLabel* user_indicator_ = nullptr;
   QLabel* status_line_ = nullptr;
   QLabel* caller_id_indicator_ = nullptr;
+  QLabel* call_banner_ = nullptr;  // made on first use, above the status line
   QTimer timer1_;
   QTimer timer2_;
   QDate last_day_;

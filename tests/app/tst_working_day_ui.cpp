@@ -221,7 +221,7 @@ class WorkingDayTest : public QObject {
     // airport (in the city) and the second driver of the in-city queue.
     day.script.Expect(QStringLiteral("TForm51"), [&](QDialog* list) {
       QCOMPARE(Rows(list), 1);
-      QCOMPARE(Cell(list, 0, 3), QStringLiteral("22334455"));
+      QCOMPARE(Cell(list, 0, 3), QStringLiteral("02122334455"));  // as delivered
       QCOMPARE(Cell(list, 0, 4), kReza);
       day.prompter.answers = {true, true};
       Press(list, Qt::Key_Return);
@@ -424,7 +424,7 @@ class WorkingDayTest : public QObject {
                  .join('|'));
     QCOMPARE(day.Service(2, QStringLiteral("R, Code_M, NF_M, Family, Tel, Address, Address2, Target, PriceM, Code_R, et, "
                                            "B, MB, Price, DKomo, Komo, Pardakht, TKM")),
-             QStringList({"2", "2", kMina, kMinaFamily, "9121234567", "Street 9", rw::kAgencyOrigin, kKaraj, "250000",
+             QStringList({"2", "2", kMina, kMinaFamily, "09121234567", "Street 9", rw::kAgencyOrigin, kKaraj, "250000",
                           "1", "0", "2", "125000", "375000", "10", "37500", words::kPardakhtUnpaid, "120"})
                  .join('|'));
 
@@ -440,8 +440,8 @@ class WorkingDayTest : public QObject {
     QCOMPARE(day.Queue(QStringLiteral("InputC")), QStringList({Row("3", "3", in), Row("4", "2", in), Row("5", "1", in)}).join(' '));
     QCOMPARE(day.Queue(QStringLiteral("OutPutC")), QStringList({Row("2", "2", in), Row("3", "3", in), Row("4", "1", in)}).join(' '));
 
-    // Log: every call dealt with; Arshive: the three calls as received, the third one known. Each
-    // call was number 1: the number follows the calls still in the day's list.
+    // Log: every call dealt with; Arshive: the three calls as received, the third one known. The
+    // day's numbers follow the archive too, so no two calls of the day share one.
     QCOMPARE(day.Value(QStringLiteral("Select count(*) From Log")).toInt(), 0);
     QSqlQuery archive = day.db.Run(QStringLiteral("Select R, Line, CodeT, DateT, TelT, NameT From Arshive ORDER BY rowid"));
     QStringList calls;
@@ -452,8 +452,8 @@ class WorkingDayTest : public QObject {
     }
     archive.finish();
     QCOMPARE(calls, QStringList({QStringList({"1", "1", "1", kWorkDate, "02122334455", kReza}).join('|'),
-                                 QStringList({"1", "2", "", kWorkDate, "09121234567", cw::kUnknownCaller}).join('|'),
-                                 QStringList({"1", "1", "2", kWorkDate, "09121234567", kMina}).join('|')}));
+                                 QStringList({"2", "2", "", kWorkDate, "09121234567", cw::kUnknownCaller}).join('|'),
+                                 QStringList({"3", "1", "2", kWorkDate, "09121234567", kMina}).join('|')}));
 
     // Customer: the unknown caller recorded once, under the next code, on the working date.
     QCOMPARE(day.Value(QStringLiteral("Select count(*) From Customer")).toInt(), 2);
@@ -461,7 +461,7 @@ class WorkingDayTest : public QObject {
     QVERIFY(customer.next());
     QCOMPARE(QStringList({customer.value(0).toString(), customer.value(1).toString(), customer.value(2).toString(),
                           customer.value(3).toString(), customer.value(4).toString(), customer.value(5).toString()}),
-             QStringList({"2", kMina, kMinaFamily, "9121234567", "Street 9", kWorkDate}));
+             QStringList({"2", kMina, kMinaFamily, "09121234567", "Street 9", kWorkDate}));
     customer.finish();
 
     // Evening: driver 1 is settled in the driver account window (the agency pays him the unpaid

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "calls/call_list.h"
 #include "calls/call_log.h"
 #include "calls/calls_words.h"
 #include "data/database.h"
@@ -144,13 +145,57 @@ class CallLogTest : public QObject {
     f.state.work_date = QStringLiteral("1405/09/22");
     for (int i = 1; i <= 4; ++i) QCOMPARE(f.Log(1, QStringLiteral("222")).r, i);
 
-    // Calls 3 and 4 deleted: numbering goes on after the highest left.
+    // Calls 3 and 4 deleted from the list: their numbers stay taken in the archive.
     f.db.Run(QStringLiteral("delete from Log where DateT='1405/09/22' and R>=3"));
-    QCOMPARE(f.Log(1, QStringLiteral("333")).r, 3);
+    QCOMPARE(f.Log(1, QStringLiteral("333")).r, 5);
     // Only call 2 deleted: the next is one past the highest.
     f.db.Run(QStringLiteral("delete from Log where DateT='1405/09/22' and R=2"));
-    QCOMPARE(f.Log(1, QStringLiteral("444")).r, 4);
+    QCOMPARE(f.Log(1, QStringLiteral("444")).r, 6);
     QCOMPARE(f.Count(QStringLiteral("Arshive")), 8);
+    // Another day's archive does not count.
+    f.db.Run(QStringLiteral("insert into Arshive (R, Line, DateT) values (90, 1, '1405/09/23')"));
+    QCOMPARE(NextCallNumber(f.db, QStringLiteral("1405/09/22")), 7);
+  }
+
+  void callNumbersStayUniqueAfterQuickRegistration() {
+    Fixture f;
+    f.AddCustomer(QStringLiteral("5"), QString::fromUtf8("علي"), {QStringLiteral("22334455")});
+    // Ring, register (the call leaves the list), ring again, and again.
+    const LoggedCall first = f.Log(1, QStringLiteral("02122334455"));
+    CallHandOver h;
+    h.current_customer_code_text = QStringLiteral("5");
+    h.current_customer_code = 5;
+    h.handled_call_number = first.r;
+    h.handled_call_line = first.line;
+    RemoveHandledCall(f.db, f.state, h, {});
+    QCOMPARE(f.Count(QStringLiteral("Log")), 0);
+    f.Log(1, QStringLiteral("02122334455"));
+    f.Log(2, QStringLiteral("0912"));
+    QSqlQuery q = f.db.Run(QStringLiteral("select R from Arshive where DateT='1405/09/22' order by R"));
+    QList<int> numbers;
+    while (q.next()) numbers << q.value(0).toInt();
+    QCOMPARE(numbers, (QList<int>{1, 2, 3}));
+  }
+
+  void newCustomerCodeIsNoOtherCustomers() {
+    Fixture f;
+    QCOMPARE(NextCustomerCodeText(f.db), QStringLiteral("1"));
+    // The last customer by R has code 1; code 2 and row numbers 3 and 4 are taken by others.
+    f.db.Run(QStringLiteral("insert into Customer (R, Code, Name) values (1, '2', 'a'), (3, '9', 'c'), (4, '1', 'b')"));
+    QCOMPARE(NextCustomerCodeText(f.db), QStringLiteral("5"));
+  }
+
+  void nextCallNumberReadsIndexesOnly() {
+    Fixture f;
+    if (f.db.IsPostgres()) QSKIP("the plan is SQLite's");
+    QSqlQuery q = f.db.Run(QStringLiteral("EXPLAIN QUERY PLAN ") + NextCallNumberSql(),
+                           {{QStringLiteral(":P1"), f.state.work_date}, {QStringLiteral(":P2"), f.state.work_date}});
+    QStringList plan;
+    while (q.next()) plan << q.value(3).toString();
+    // Both tables searched by the day's index, never read whole.
+    QVERIFY2(plan.filter(QRegularExpression(QStringLiteral("^SEARCH Log USING .*INDEX"))).size() == 1, qPrintable(plan.join('|')));
+    QVERIFY2(plan.filter(QRegularExpression(QStringLiteral("^SEARCH Arshive USING .*INDEX"))).size() == 1, qPrintable(plan.join('|')));
+    QVERIFY2(plan.filter(QRegularExpression(QStringLiteral("^SCAN (Log|Arshive)"))).isEmpty(), qPrintable(plan.join('|')));
   }
 
   void failedWriteLeavesNeitherRow() {

@@ -15,11 +15,15 @@
 #include "calls/call_list_window.h"
 #include "calls/caller_id_sources.h"
 #include "calls/calls_words.h"
+#include "shell/main_window.h"
+#include "shell/shell_words.h"
+#include "support/fault_trigger.h"
 #include "support/test_support.h"
 #include "ui/window_fit.h"
 
 using namespace cabdesk;
 namespace w = calls_words;
+namespace sw = cabdesk::words;
 
 namespace {
 
@@ -256,9 +260,12 @@ class CallWindowsTest : public QObject {
       auto sent = std::async(std::launch::async, [&] {
         return SendRingCommand(name, QStringLiteral("CALL 2 ") + number, 2000, nullptr);
       });
-      while (sent.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) QCoreApplication::processEvents();
+      // Answered once the poll has stored the call.
+      while (sent.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        QCoreApplication::processEvents();
+        intake.Poll(nullptr);
+      }
       QVERIFY(sent.get());
-      intake.Poll(nullptr);
     }
     QTRY_COMPARE(opened, 2);
     QCOMPARE(app.Count("select count(*) from Log where TelT='9121234567' and CodeT='5' and Line=2"), 2);
@@ -375,7 +382,8 @@ class CallWindowsTest : public QObject {
     QCOMPARE(h.handled_call_number, 1);
     QCOMPARE(h.handled_call_line, 3);
     QCOMPARE(h.name_box, w::kUnknownCaller);
-    QCOMPARE(h.tel_box, QStringLiteral("9121234567"));
+    // The number as delivered, its leading 0 kept.
+    QCOMPARE(h.tel_box, QStringLiteral("09121234567"));
     QCOMPARE(app.Count("select count(*) from Customer where Code='58' and Tel='09121234567' and TarekhE='1405/09/22'"), 1);
     QCOMPARE(Grid(&list)->model()->rowCount(), 0);
 
@@ -440,6 +448,138 @@ class CallWindowsTest : public QObject {
     QTest::keyClick(Grid(&list), Qt::Key_Return);
     QVERIFY(app.prompter.questions.isEmpty());
     QVERIFY(fake.quick.empty());
+    // Enter on an unknown caller says why nothing opens.
+    QCOMPARE(app.prompter.messages, QStringList{w::kQuickNeedsKnownCaller});
+  }
+
+  void listShowsTheNumberAsDelivered() {
+    App app;
+    app.Ring(QStringLiteral("09121001001"));
+    app.RegisterServiceWindows();
+    FakeServices fake;
+    CallListWindow list(app.ctx, &fake);
+    list.show();
+    QCOMPARE(Cell(Grid(&list), 0, 3), QStringLiteral("09121001001"));
+    // A call put on top by the poll shows the same.
+    auto device = std::make_unique<QueuedCallerIdDevice>();
+    device->PushCall(1, 2, QStringLiteral("09121001002"));
+    CallIntake intake(app.ctx);
+    intake.SetDevice(std::move(device));
+    intake.SetRinger(std::make_unique<SilentRinger>());
+    intake.Poll(nullptr);
+    QCOMPARE(Cell(Grid(&list), 0, 3), QStringLiteral("09121001002"));
+    QTest::keyClick(Grid(&list), Qt::Key_Insert);
+    QCOMPARE(fake.detailed.size(), size_t(1));
+    // The operator's call stays selected; it is handed on as delivered too.
+    QCOMPARE(fake.detailed.front().tel_box, QStringLiteral("09121001001"));
+  }
+
+  void unsavedCallsShownUntilWrittenOnce() {
+    App app;
+    app.RegisterServiceWindows();
+    FakeServices fake;
+    CallListWindow list(app.ctx, &fake);
+    list.show();
+    auto device = std::make_unique<QueuedCallerIdDevice>();
+    QueuedCallerIdDevice* queue = device.get();
+    CallIntake intake(app.ctx);
+    intake.SetDevice(std::move(device));
+    intake.SetRinger(std::make_unique<SilentRinger>());
+    QStringList banners;
+    intake.SetBannerHandler([&](const QString& text) { banners << text; });
+    testing::AddFaultTrigger(app.db, QStringLiteral("full_disk"), QStringLiteral("BEFORE INSERT ON Log"),
+                             QStringLiteral("database or disk is full"));
+    queue->PushCall(1, 1, QStringLiteral("02155550001"));
+    queue->PushCall(1, 1, QStringLiteral("02155550002"));
+    intake.Poll(nullptr);
+    intake.Poll(nullptr);
+    QTableView* grid = Grid(&list);
+    QCOMPARE(list.UnsavedCount(), 2);
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(Cell(grid, 0, 3), QStringLiteral("02155550002"));  // newest first
+    QVERIFY(Cell(grid, 0, 2).contains(w::kUnsavedMark));
+    QVERIFY(grid->model()->index(1, 2).data(Qt::ToolTipRole).toString().contains(w::kCauseDiskFull));
+    QCOMPARE(banners.size(), 1);
+    QVERIFY(banners.back().contains(w::kCauseDiskFull));
+    // An unsaved call cannot be registered yet; the operator is told why.
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QVERIFY(fake.detailed.empty());
+    QCOMPARE(app.prompter.messages, QStringList{w::kUnsavedCallChosen});
+
+    testing::DropFaultTrigger(app.db, QStringLiteral("full_disk"), QStringLiteral("Log"));
+    intake.Poll(nullptr);
+    intake.Poll(nullptr);
+    QCOMPARE(list.UnsavedCount(), 0);
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QVERIFY(!Cell(grid, 0, 2).contains(w::kUnsavedMark));
+    QCOMPARE(Cell(grid, 0, 3), QStringLiteral("02155550002"));
+    QCOMPARE(banners.back(), QString());
+    QCOMPARE(app.Count("select count(*) from Arshive"), 2);
+    QCOMPARE(app.Count("select count(*) from Arshive where R=1 and TelT='02155550001'"), 1);
+  }
+
+  void bannerShownAndAskedAboutOnExit() {
+    App app;
+    MainWindow main(app.ctx);
+    QVERIFY(main.CallBannerText().isEmpty());
+    const QString text = w::kUnsavedBanner.arg(2).arg(w::kCauseDiskFull);
+    main.SetCallBanner(text);
+    QCOMPARE(main.CallBannerText(), text);
+    // Leaving with calls held: the question names them; No keeps the program.
+    app.prompter.answers = {false};
+    main.AskExit();
+    QCOMPARE(app.prompter.questions, QStringList{AboutRecord(sw::kAskExit, text)});
+    QVERIFY(!app.state.close_allowed);
+    main.SetCallBanner(QString());
+    QVERIFY(main.CallBannerText().isEmpty());
+  }
+
+  void lostSourceToldOncePerOutage_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("network") << int(CallerIdKind::kNetwork)
+                             << QString::fromUtf8("ارتباط با سرور نمايشگر شماره 10.0.0.5:3333 قطع شد");
+    QTest::newRow("serial") << int(CallerIdKind::kSerial) << QString::fromUtf8("دستگاه شماره 1 قطع دستگاه از پورت USB");
+    QTest::newRow("local") << int(CallerIdKind::kLocal)
+                           << QString::fromUtf8("سوكت محلي نمايشگر شماره 10.0.0.5:3333 در دسترس نيست");
+  }
+  void lostSourceToldOncePerOutage() {
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    App app;
+    class Flapping : public QueuedCallerIdDevice {
+     public:
+      CallerIdState State() const override { return state; }
+      CallerIdKind Kind() const override { return kind; }
+      QString Where() const override { return QStringLiteral("10.0.0.5:3333"); }
+      CallerIdState state = CallerIdState::kWaiting;
+      CallerIdKind kind = CallerIdKind::kNone;
+    };
+    auto device = std::make_unique<Flapping>();
+    Flapping* dev = device.get();
+    dev->kind = CallerIdKind(kind);
+    CallIntake intake(app.ctx);
+    intake.SetDevice(std::move(device));
+    // Drops eleven times, coming back for a moment in between.
+    for (int i = 0; i < 11; ++i) {
+      dev->state = CallerIdState::kConnected;
+      intake.Poll(nullptr);
+      dev->state = CallerIdState::kWaiting;
+      dev->PushDisconnect(1);
+      intake.Poll(nullptr);
+      QApplication::processEvents();
+    }
+    QCOMPARE(app.prompter.messages, QStringList{text});
+    if (kind == int(CallerIdKind::kNetwork)) {
+      QVERIFY(CallerIdStateText(CallerIdState::kWaiting, intake.Device()).contains(QStringLiteral("10.0.0.5:3333")));
+    }
+    // Up for a good while: the next loss is a new outage, told again.
+    dev->state = CallerIdState::kConnected;
+    for (int i = 0; i < 60; ++i) intake.Poll(nullptr);
+    dev->state = CallerIdState::kWaiting;
+    dev->PushDisconnect(1);
+    intake.Poll(nullptr);
+    QTRY_COMPARE(app.prompter.messages, (QStringList{text, text}));
   }
 
   // A list opened on a day with no call has its columns as wide as their titles; each call that

@@ -145,6 +145,14 @@ class CallerIdSourcesTest : public QObject {
     s.Feed("NMBR=77");
     s.Clear();
     QCOMPARE(s.Feed("\n"), QStringList{});
+    // Marked: the over-long line keeps its place, once, when its end comes.
+    LineSplitter m(16);
+    QCOMPARE(int(m.FeedMarked("A\n" + QByteArray(40, '9')).size()), 1);
+    const std::vector<LineSplitter::Line> rest = m.FeedMarked(QByteArray(40, '9') + "\nB\n");
+    QCOMPARE(int(rest.size()), 2);
+    QVERIFY(rest[0].too_long);
+    QCOMPARE(rest[1].text, QStringLiteral("B"));
+    QVERIFY(!rest[1].too_long);
   }
 
   void serialModem() {
@@ -264,9 +272,28 @@ class CallerIdSourcesTest : public QObject {
     const QString name = QStringLiteral("cabdesk-test-%1").arg(QCoreApplication::applicationPid());
     LocalCallerIdSource source(name);
     QVERIFY(source.IsListening());
+    // What the source queued, taken as the intake takes it: a call is answered stored.
+    QStringList taken;
+    auto take = [&](QueuedCallerIdDevice& device) {
+      for (int answer = device.GetNewAnswer(); answer != kAnswerNothing; answer = device.GetNewAnswer()) {
+        if (answer == kAnswerCall) {
+          IncomingCall call;
+          device.TakeCall(&call);
+          taken << QStringLiteral("call %1 %2").arg(call.line).arg(call.number);
+          if (call.answer) call.answer(QString());
+        } else {
+          int dev = 0;
+          device.GetDeviceDisConnect(&dev);
+          taken << QStringLiteral("disconnected");
+        }
+      }
+    };
     auto send = [&](const QString& command) {
       auto result = std::async(std::launch::async, [&] { return SendRingCommand(name, command, 2000, nullptr); });
-      while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) QCoreApplication::processEvents();
+      while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        QCoreApplication::processEvents();
+        take(source);
+      }
       return result.get();
     };
     QVERIFY(send(QStringLiteral("CALL 2 09121234567")));
@@ -275,17 +302,45 @@ class CallerIdSourcesTest : public QObject {
     QVERIFY(!send(QStringLiteral("CALL 1")));
     QVERIFY(!send(QStringLiteral("DROP TABLE Log")));
     QVERIFY(send(QStringLiteral("DISCONNECT 3")));
-    QCOMPARE(Drain(source), (QStringList{"call 2 09121234567", "disconnected"}));
+    QCOMPARE(taken, (QStringList{"call 2 09121234567", "disconnected"}));
     // A second listener does not take the name from a live one.
     LocalCallerIdSource second(name);
     QVERIFY(!second.IsListening());
     QCOMPARE(int(second.State()), int(CallerIdState::kWaiting));
     QCOMPARE(Drain(second), QStringList{"disconnected"});
+    taken.clear();
     QVERIFY(send(QStringLiteral("CALL 1 0912")));
-    QCOMPARE(Drain(source), QStringList{"call 1 0912"});
+    QCOMPARE(taken, QStringList{"call 1 0912"});
     QString error;
     QVERIFY(!SendRingCommand(name + QStringLiteral("-absent"), QStringLiteral("CALL 1 1"), 500, &error));
     QVERIFY(!error.isEmpty());
+  }
+
+  void callsCarryTheirArrivalTime() {
+    QueuedCallerIdDevice device;
+    QDateTime t(QDate(2026, 12, 13), QTime(8, 30, 0));
+    device.SetArrivalClock([&] { return t; });
+    device.PushCall(1, 3, QStringLiteral("0211"));
+    t = t.addSecs(5);
+    device.PushCall(1, 4, QStringLiteral("0212"));
+    IncomingCall first;
+    IncomingCall second;
+    QCOMPARE(device.GetNewAnswer(), int(kAnswerCall));
+    device.TakeCall(&first);
+    device.TakeCall(&second);
+    QCOMPARE(first.arrived.time(), QTime(8, 30, 0));
+    QCOMPARE(second.arrived.time(), QTime(8, 30, 5));
+    QCOMPARE(second.line, 4);
+    QVERIFY(!first.answer);
+  }
+
+  void ncidLineOutsideTheRangeIsTheFirst() {
+    QCOMPARE(ParseNcidLine(QStringLiteral("CID: *LINE*250*NMBR*0912*"))->line, 1);
+    QCOMPARE(ParseNcidLine(QStringLiteral("CID: *LINE*0*NMBR*0912*"))->line, 1);
+    QCOMPARE(ParseNcidLine(QStringLiteral("CID: *LINE*99*NMBR*0912*"))->line, 99);
+    // A number too long to be one is no call.
+    QVERIFY(!ParseNcidLine(QStringLiteral("CID: *LINE*1*NMBR*") + QString(33, QLatin1Char('1')) + QLatin1Char('*')));
+    QVERIFY(ParseNcidLine(QStringLiteral("CID: *LINE*1*NMBR*") + QString(32, QLatin1Char('1')) + QLatin1Char('*')));
   }
 };
 
