@@ -8,7 +8,8 @@ namespace cabdesk::words {
 #define CABDESK_WORD(name, text) inline const QString name = QString::fromUtf8(text)
 
 // The line that follows a failed save's message: the cause, then the file, folder or server.
-CABDESK_WORD(kCauseLine, "علت: %1: %2");
+// The left-to-right mark keeps a path's leading "/" in front of it in the right-to-left line.
+CABDESK_WORD(kCauseLine, "علت: %1: \u200E%2");
 CABDESK_WORD(kCauseLineNoPlace, "علت: %1");
 CABDESK_WORD(kCauseDiskFull, "ديسک پر است");
 CABDESK_WORD(kCauseReadOnly, "فايل فقط خواندني است");
