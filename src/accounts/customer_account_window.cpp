@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "data/failure_cause.h"
 #include "accounts/account_parts_widget.h"
 #include "accounts/customer_settlement.h"
 #include "accounts/query_grid_widget.h"
@@ -169,7 +170,7 @@ void CustomerAccountWindow::Settle() {
                            PromptIcon::kError);
       break;
     case SettlementOutcome::kFailed:
-      ctx_.prompter.Inform(w::kMsgSaveFailed, PromptIcon::kError);
+      ctx_.prompter.Inform(WithFailureCause(w::kMsgSaveFailed, result.cause), PromptIcon::kError);
       break;
   }
 }

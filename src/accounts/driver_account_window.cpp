@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "data/failure_cause.h"
 #include "accounts/account_parts_widget.h"
 #include "accounts/paid_commissions_window.h"
 #include "accounts/query_grid_widget.h"
@@ -205,7 +206,7 @@ void DriverAccountWindow::Settle() {
                            PromptIcon::kError);
       break;
     case SettlementOutcome::kFailed:
-      ctx_.prompter.Inform(w::kMsgSaveFailed, PromptIcon::kError);
+      ctx_.prompter.Inform(WithFailureCause(w::kMsgSaveFailed, result.cause), PromptIcon::kError);
       break;
     case SettlementOutcome::kAccountChanged:
       ShowDriverAccount();

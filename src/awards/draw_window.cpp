@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "data/failure_cause.h"
 #include "awards/award_period_widget.h"
 #include "awards/award_words.h"
 #include "awards/ticket_pages.h"
@@ -157,7 +158,7 @@ void DrawWindow::BuildTickets() {
       return ctx_.prompter.Inform(aw::kMsgTooManyTickets, PromptIcon::kWarning);
     case BuildStatus::kFailed:
       setWindowTitle(aw::kDrawCaption);
-      return ctx_.prompter.Inform(aw::kMsgBuildFailed, PromptIcon::kError);
+      return ctx_.prompter.Inform(WithFailureCause(aw::kMsgBuildFailed, built.cause), PromptIcon::kError);
   }
   tickets_ = built.tickets;
   model_->ShowTickets(tickets_->count);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include "data/failure_cause.h"
 #include "awards/award_period_widget.h"
 #include "awards/award_words.h"
 #include "awards/awards.h"
@@ -73,7 +74,7 @@ void PrizesWindow::Save() {
     return period_->MonthList()->setFocus();
   }
   if (!SavePrizes(ctx_.db, period_->Year(), period_->Month(), customer_->text(), driver_->text())) {
-    ctx_.prompter.Inform(aw::kMsgSaveFailed, PromptIcon::kError);
+    ctx_.prompter.Inform(WithFailureCause(aw::kMsgSaveFailed, LastFailureCause(ctx_.db)), PromptIcon::kError);
     return;
   }
   accept();

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "data/failure_cause.h"
 #include "awards/award_words.h"
 #include "awards/draw_record.h"
 #include "reports/report_preview_window.h"
@@ -132,7 +133,7 @@ void WinnerWindow::RegisterClicked() {
     const WinnerFigures figures{name_->text(), code_->text(), points_->text(), services_->text(), total_->text()};
     if (!RegisterWinner(ctx_.db, tickets_.kind, tickets_.year, tickets_.month, figures)) {
       // The draw stays on the screen: it can be registered again or printed.
-      ctx_.prompter.Inform(aw::kMsgRegisterFailed, PromptIcon::kError);
+      ctx_.prompter.Inform(WithFailureCause(aw::kMsgRegisterFailed, LastFailureCause(ctx_.db)), PromptIcon::kError);
       return;
     }
   }

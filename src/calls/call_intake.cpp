@@ -1,5 +1,7 @@
 #include "calls/call_intake.h"
 
+#include "data/failure_cause.h"
+
 #include "calls/calls_words.h"
 #include "data/database.h"
 #include "shell/program_state.h"
@@ -9,6 +11,8 @@ namespace cabdesk {
 namespace w = calls_words;
 
 QString CallStoreFailureText(const std::exception& error) {
+  // A failure of the disk, the file or the server: the data layer's own cause line.
+  if (const QString cause = FailureCause(error); !cause.isEmpty()) return cause;
   // The data layer's message: the driver's text, then the statement in brackets.
   QString text = QString::fromUtf8(error.what());
   const qsizetype statement = text.indexOf(QStringLiteral(" ["));

@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "data/failure_cause.h"
 #include "customers/customer_windows.h"
 #include "customers/customer_words.h"
 #include "customers/subscription_editor_window.h"
@@ -288,7 +289,9 @@ void CustomerListWindow::Delete() {
   }
   ShowAll();
   grid_->setFocus();
-  if (result == CustomerDeleteResult::kFailed) ctx_.prompter.Inform(cw::kMsgDeleteFailed);
+  if (result == CustomerDeleteResult::kFailed) {
+    ctx_.prompter.Inform(WithFailureCause(cw::kMsgDeleteFailed, LastFailureCause(ctx_.db)));
+  }
 }
 
 void CustomerListWindow::Print() {

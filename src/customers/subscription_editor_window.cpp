@@ -9,6 +9,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "data/failure_cause.h"
 #include "customers/customer_words.h"
 #include "data/database.h"
 #include "shell/program_state.h"
@@ -204,7 +205,7 @@ void SubscriptionEditorWindow::Save() {
       ctx_.prompter.Inform(cw::kMsgCustomerGone);
       return;
     case SubscriptionSaveResult::kFailed:
-      ctx_.prompter.Inform(cw::kMsgSaveFailed);
+      ctx_.prompter.Inform(WithFailureCause(cw::kMsgSaveFailed, LastFailureCause(ctx_.db)));
       return;
   }
 }

@@ -2,14 +2,19 @@
 
 #include <sqlite3.h>
 
+#include <map>
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include "data/failure_cause.h"
 #include "data/open_diagnosis.h"
 #include "data/open_words.h"
 #include "data/pg_dialect.h"
@@ -21,9 +26,34 @@ namespace cabdesk {
 // The advisory lock every write transaction on a PostgreSQL year database takes.
 constexpr int kWriteLockKey = 0x43616244;  // "CabD"
 
+// The last failure of each Database since its outermost transaction last began, for the
+// operations that report only "not saved" (data/failure_cause.h, LastFailureCause). Kept beside
+// the class rather than in it: a Database is used from one thread at a time, the lock guards the
+// table between Databases of different threads.
+namespace {
+QMutex last_failures_lock;
+std::map<const Database*, DbError>& LastFailures() {
+  static std::map<const Database*, DbError> failures;
+  return failures;
+}
+const DbError& Remembered(const Database* db, DbError e) {
+  QMutexLocker hold(&last_failures_lock);
+  auto& failures = LastFailures();
+  failures.erase(db);
+  return failures.emplace(db, std::move(e)).first->second;
+}
+void ForgetFailure(const Database* db) {
+  QMutexLocker hold(&last_failures_lock);
+  LastFailures().erase(db);
+}
+}  // namespace
+
 Database::Database(const QString& connection_name) : name_(connection_name) {}
 
-Database::~Database() { Close(); }
+Database::~Database() {
+  Close();
+  ForgetFailure(this);
+}
 
 // The prepared statements of RunKept (at most this many), by their text, and those of KeptSqlite,
 // finalized before the connection closes (SQLite does not close a connection with statements left).
@@ -376,9 +406,18 @@ static sqlite3* SqliteHandle(const QSqlDatabase& db) {
   return *static_cast<sqlite3* const*>(v.data());
 }
 
+
+std::optional<DbError> LastFailureOf(const Database& db) {
+  QMutexLocker hold(&last_failures_lock);
+  const auto& failures = LastFailures();
+  const auto it = failures.find(&db);
+  if (it == failures.end()) return std::nullopt;
+  return it->second;
+}
+
 DbError Database::Failure(const QSqlError& error, const QString& sql) const {
   const QString what = sql.isEmpty() ? error.text() : QStringLiteral("%1 [%2]").arg(error.text(), sql);
-  if (IsPostgres()) return DbError(what, 0, error.nativeErrorCode(), ServerDisplayName(server_), true);
+  if (IsPostgres()) return Remembered(this, DbError(what, 0, error.nativeErrorCode(), ServerDisplayName(server_), true));
   // QSQLITE reports the connection's extended result code; the handle has it too.
   bool ok = false;
   int code = error.nativeErrorCode().toInt(&ok);
@@ -387,7 +426,9 @@ DbError Database::Failure(const QSqlError& error, const QString& sql) const {
     code = handle ? sqlite3_extended_errcode(handle) : 0;
     if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE) code = 0;
   }
-  return DbError(what, code, QString(), path_, false);
+  // A statement run on a closed connection: SQLite's word for it is misuse.
+  if (code == 0 && error.type() == QSqlError::ConnectionError) code = SQLITE_MISUSE;
+  return Remembered(this, DbError(what, code, QString(), path_, false));
 }
 
 void Database::AbandonFailedCommit() {
@@ -409,8 +450,12 @@ void Database::AbandonFailedCommit() {
 
 void Database::Begin() {
   // Nothing is written to a file no longer in its place (CheckFileInPlace).
-  if (!place_problem_.isEmpty()) throw DbError(place_problem_);
+  if (!place_problem_.isEmpty()) {
+    // Coded as a moved file, so the cause line names what the disk shows (folder or file gone).
+    throw DbError(place_problem_, SQLITE_READONLY_DBMOVED, QString(), path_, false);
+  }
   if (depth_ == 0) {
+    ForgetFailure(this);
     if (IsPostgres()) {
       // Several desks on one server write one at a time, as the file's BEGIN IMMEDIATE does:
       // a check made inside a transaction (is the driver still waiting? the next number) holds

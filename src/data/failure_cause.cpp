@@ -24,6 +24,10 @@ FailureKind KindOfServerFailure(const DbError& e) {
   if (state == QLatin1String("42501")) return FailureKind::kNoPermission;
   if (state == QLatin1String("55P03") || state == QLatin1String("40P01")) return FailureKind::kHeld;
   if (state.startsWith(QLatin1String("58"))) return FailureKind::kIoError;
+  // Class 22 (data), 23 (constraints), 42 (the statement), P0 (raised by a trigger or function).
+  for (const char* refused : {"22", "23", "42", "P0"}) {
+    if (state.startsWith(QLatin1String(refused))) return FailureKind::kRefused;
+  }
   return FailureKind::kOther;
 }
 
@@ -56,6 +60,12 @@ FailureKind KindOfFailure(const DbError& e) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       return FailureKind::kHeld;
+    case SQLITE_CONSTRAINT:
+    case SQLITE_ERROR:
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+    case SQLITE_TOOBIG:
+      return FailureKind::kRefused;
     case SQLITE_MISUSE:
     case 0:
       // The connection is closed ("database is not open") when no code came with the failure.
@@ -68,7 +78,10 @@ FailureKind KindOfFailure(const DbError& e) {
 
 QString FailureCause(const DbError& e) {
   namespace w = words;
+  // Raised by the program itself ("no such row"): nothing about the disk to name.
+  if (e.Code() == 0 && e.SqlState().isEmpty() && e.Place().isEmpty() && !e.OnServer()) return QString();
   const FailureKind kind = KindOfFailure(e);
+  if (kind == FailureKind::kRefused) return QString();
   QString place = e.Place();
   if (!e.OnServer() && !place.isEmpty()) place = QDir::toNativeSeparators(QFileInfo(place).absoluteFilePath());
   QString cause;
@@ -101,16 +114,23 @@ QString FailureCause(const DbError& e) {
     case FailureKind::kServerUnreachable:
       cause = w::kCauseServerUnreachable;
       break;
+    case FailureKind::kRefused:
     case FailureKind::kOther:
       cause = w::kCauseOther.arg(e.OnServer() ? e.SqlState() : QString::number(e.Code()));
       break;
   }
+  if (place.isEmpty()) return w::kCauseLineNoPlace.arg(cause);
   return w::kCauseLine.arg(cause, place);
 }
 
 QString FailureCause(const std::exception& e) {
   const auto* db_error = dynamic_cast<const DbError*>(&e);
   return db_error ? FailureCause(*db_error) : QString();
+}
+
+QString LastFailureCause(const Database& db) {
+  const std::optional<DbError> e = LastFailureOf(db);
+  return e ? FailureCause(*e) : QString();
 }
 
 QString WithFailureCause(const QString& message, const QString& cause_line) {

@@ -9,6 +9,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "data/failure_cause.h"
 #include "data/database.h"
 #include "data/text_forms.h"
 #include "drivers/driver_words.h"
@@ -250,7 +251,7 @@ void DriverEditorWindow::Save() {
     case SaveDriverResult::kDuplicatePerson:
       RefuseField(ctx_.prompter, name_, SaveDriverMessage(result, Editing()));
       return;
-    case SaveDriverResult::kFailed: ctx_.prompter.Inform(w::kMsgSaveFailed); return;
+    case SaveDriverResult::kFailed: ctx_.prompter.Inform(WithFailureCause(w::kMsgSaveFailed, LastFailureCause(ctx_.db))); return;
     case SaveDriverResult::kNotFound: return;
     default: ctx_.prompter.Inform(SaveDriverMessage(result, Editing())); return;
   }

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "data/failure_cause.h"
 #include "data/database.h"
 #include "data/row_table.h"
 #include "drivers/driver_editor_window.h"
@@ -349,6 +350,9 @@ void DriverListWindow::DeleteClicked() {
   const DeleteDriverResult result = DeleteDriver(ctx_.db, row->code);
   if (result == DeleteDriverResult::kNotSettled) ctx_.prompter.Inform(w::kMsgNotSettled);
   if (result == DeleteDriverResult::kNotAbsent) ctx_.prompter.Inform(w::kMsgCannotDelete);
+  if (result == DeleteDriverResult::kFailed) {
+    ctx_.prompter.Inform(WithFailureCause(w::kMsgSaveFailed, LastFailureCause(ctx_.db)), PromptIcon::kError);
+  }
   RefreshStatusBoard();
   if (result == DeleteDriverResult::kDeleted) board_.position = PositionRule::kFirst;
   ReloadDriverList();

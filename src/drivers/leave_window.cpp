@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "data/failure_cause.h"
+#include "drivers/driver_words.h"
 #include "drivers/leave.h"
 #include "drivers/queue_grid_widget.h"
 #include "drivers/queue_words.h"
@@ -150,7 +152,8 @@ void LeaveWindow::SendDriverOnLeave() {
         return false;
       }
       sent = driver.code;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+      ctx_.prompter.Inform(WithFailureCause(drivers::words::kMsgSaveFailed, e), PromptIcon::kError);
     }
     return true;
   };
@@ -179,7 +182,8 @@ void LeaveWindow::ReturnSelected() {
   ReturnResult result;
   try {
     result = ReturnFromLeave(ctx_.db, key, ctx_.state.work_date, ctx_.clock());
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    ctx_.prompter.Inform(WithFailureCause(drivers::words::kMsgSaveFailed, e), PromptIcon::kError);
   }
   switch (result.outcome) {
     case ReturnOutcome::kOtherDay: ctx_.prompter.Inform(qw::kMsgOtherDay); break;
@@ -206,7 +210,8 @@ void LeaveWindow::DeleteSelected() {
   try {
     DeleteLeave(ctx_.db, {code, queue_ui::CurrentValue(grid_, QStringLiteral("DO")).toString(),
                           queue_ui::CurrentValue(grid_, QStringLiteral("TO")).toString()});
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    ctx_.prompter.Inform(WithFailureCause(drivers::words::kMsgSaveFailed, e), PromptIcon::kError);
   }
   Reload();
   grid_->setFocus();

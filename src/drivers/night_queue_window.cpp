@@ -5,6 +5,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "data/failure_cause.h"
+#include "drivers/driver_words.h"
 #include "drivers/night_queue.h"
 #include "drivers/queue_grid_widget.h"
 #include "drivers/queue_words.h"
@@ -80,7 +82,8 @@ void NightQueueWindow::Add() {
         case NightAddResult::kAlreadyListed: ctx_.prompter.Inform(qw::kMsgAlreadyOnNightList); return false;
         case NightAddResult::kNotAbsent: ctx_.prompter.Inform(qw::kMsgNotAbsent); return false;
       }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+      ctx_.prompter.Inform(WithFailureCause(drivers::words::kMsgSaveFailed, e), PromptIcon::kError);
     }
     return true;
   };
@@ -94,7 +97,8 @@ void NightQueueWindow::MoveToEnd() {
   if (code.isEmpty()) return;
   try {
     MoveToNightQueueEnd(ctx_.db, code);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    ctx_.prompter.Inform(WithFailureCause(drivers::words::kMsgSaveFailed, e), PromptIcon::kError);
   }
   Reload();
   grid_->setFocus();
@@ -108,7 +112,8 @@ void NightQueueWindow::Remove() {
   if (!ctx_.prompter.Ask(qw::kAskRemoveTurnStart + nf + qw::kAskRemoveNightEnd, PromptIcon::kError)) return;
   try {
     RemoveFromNightQueue(ctx_.db, code);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    ctx_.prompter.Inform(WithFailureCause(drivers::words::kMsgSaveFailed, e), PromptIcon::kError);
   }
   Reload();
   queue_ui::GoToRow(grid_, row - 1);

@@ -7,6 +7,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "data/failure_cause.h"
+#include "drivers/driver_words.h"
 #include "data/database.h"
 #include "drivers/leave_window.h"
 #include "drivers/night_queue_window.h"
@@ -162,7 +164,8 @@ void TurnQueueWindow::AddTurn() {
       if (result == EnterResult::kEntered) return true;
       ctx_.prompter.Inform(EnterRefusalMessage(result));
       return false;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+      ctx_.prompter.Inform(WithFailureCause(drivers::words::kMsgSaveFailed, e), PromptIcon::kError);
       return true;  // rolled back; the lists show what is stored
     }
   };
@@ -180,7 +183,8 @@ void TurnQueueWindow::MoveToEnd(QueueKind kind) {
   const QString code = queue_ui::CurrentValue(grid, QStringLiteral("Code")).toString();
   try {
     MoveToQueueEnd(ctx_.db, kind, code);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    ctx_.prompter.Inform(WithFailureCause(drivers::words::kMsgSaveFailed, e), PromptIcon::kError);
   }
   Reload();
   grid->setFocus();
@@ -198,7 +202,8 @@ void TurnQueueWindow::RemoveSelectedTurn(QueueKind kind) {
     try {
       RemoveTurn(ctx_.db, kind, queue_ui::CurrentValue(grid, QStringLiteral("R")).toLongLong(),
                  queue_ui::CurrentValue(grid, QStringLiteral("Code")).toString());
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+      ctx_.prompter.Inform(WithFailureCause(drivers::words::kMsgSaveFailed, e), PromptIcon::kError);
     }
   }
   Reload();

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "data/failure_cause.h"
 #include "services/daily_services.h"
 #include "services/ending_words.h"
 #include "services/service_end_grid_widget.h"
@@ -205,7 +206,9 @@ void DailyServicesWindow::DeleteClicked() {
       ctx_.prompter.Inform(ew::kMsgCannotDelete, PromptIcon::kWarning);
       return;
     case DeleteStatus::kSettled:
+      return;
     case DeleteStatus::kFailed:
+      ctx_.prompter.Inform(WithFailureCause(ew::kMsgSaveFailed, LastFailureCause(ctx_.db)), PromptIcon::kError);
       return;
     case DeleteStatus::kNotFound:
       ShowDay(row);
@@ -223,6 +226,9 @@ void DailyServicesWindow::DeleteClicked() {
   model_->Clear();
   const DeleteStatus status = DeleteService(ctx_.db, rr, links_);
   if (status == DeleteStatus::kEnded) ctx_.prompter.Inform(ew::kMsgCannotDelete, PromptIcon::kWarning);
+  if (status == DeleteStatus::kFailed) {
+    ctx_.prompter.Inform(WithFailureCause(ew::kMsgSaveFailed, LastFailureCause(ctx_.db)), PromptIcon::kError);
+  }
   ShowDay(status == DeleteStatus::kDeleted ? row - 1 : row);
 }
 

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "data/failure_cause.h"
+#include "data/data_words.h"
 #include "services/service_words.h"
 #include "services/settings_masks_widget.h"
 #include "ui/form_keys.h"
@@ -144,6 +146,7 @@ void DestinationEditorWindow::Save() {
       return;
     case DestinationSaveResult::kFailed:
       // Rolled back; the window stays open with what the operator typed.
+      ctx_.prompter.Inform(WithFailureCause(words::kMsgNotWritten, LastFailureCause(ctx_.db)), PromptIcon::kError);
       return;
   }
 }

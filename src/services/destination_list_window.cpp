@@ -12,6 +12,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "data/failure_cause.h"
+#include "data/data_words.h"
 #include "services/destination_editor_window.h"
 #include "services/service_words.h"
 #include "services/settings_masks_widget.h"
@@ -224,7 +226,10 @@ void DestinationListWindow::Delete() {
   const QString what = QStringLiteral("%1 (%2)").arg(row->target, row->code);
   if (!ctx_.prompter.Ask(AboutRecord(w::kAskDeleteDestination, what), PromptIcon::kError)) return;
   ReleaseList();
-  DeleteDestination(ctx_.db, ctx_.state, row->code);  // a refusal is rolled back; the list shows what is stored
+  // A refusal is rolled back; the list shows what is stored.
+  if (DeleteDestination(ctx_.db, ctx_.state, row->code) == DestinationDeleteResult::kFailed) {
+    ctx_.prompter.Inform(WithFailureCause(words::kMsgNotWritten, LastFailureCause(ctx_.db)), PromptIcon::kError);
+  }
   Load(AllDestinationsQuery());
   grid_->setFocus();
 }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "data/failure_cause.h"
 #include "data/database.h"
 #include "services/registration_words.h"
 #include "services/service_printout.h"
@@ -184,7 +185,7 @@ void QuickRegistrationWindow::SaveClicked() {
   }
   if (result.status == SaveStatus::kFailed) {
     qWarning() << "quick registration failed:" << result.error;
-    ctx_.prompter.Inform(rw::kMsgSaveFailed, PromptIcon::kError);
+    ctx_.prompter.Inform(WithFailureCause(rw::kMsgSaveFailed, result.cause), PromptIcon::kError);
     return;
   }
   RefuseDriver(result.message);  // every other refusal is about the driver proposed

@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "data/failure_cause.h"
 #include "accounts/driver_balance_words.h"
 #include "calendar/calendar_words.h"
 #include "calendar/jalali.h"
@@ -410,7 +411,7 @@ void EndOfServiceWindow::SaveClicked() {
       reject();
       return;
     case EndStatus::kFailed:
-      ctx_.prompter.Inform(ew::kMsgSaveFailed, PromptIcon::kError);
+      ctx_.prompter.Inform(WithFailureCause(ew::kMsgSaveFailed, r.cause), PromptIcon::kError);
       break;
   }
   save_->setEnabled(true);

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "data/failure_cause.h"
 #include "calendar/jalali.h"
 #include "data/database.h"
 #include "data/settings_record.h"
@@ -554,7 +555,7 @@ void ServiceRegistrationWindow::SaveClicked() {
     case SaveStatus::kFailed:
       // Rolled back; the window keeps its contents so the operator can save again.
       qWarning() << "service save failed:" << result.error;
-      ctx_.prompter.Inform(rw::kMsgSaveFailed, PromptIcon::kError);
+      ctx_.prompter.Inform(WithFailureCause(rw::kMsgSaveFailed, result.cause), PromptIcon::kError);
       return;
     case SaveStatus::kIncomplete:
       // The message names the box that is missing or wrong, and the cursor goes to it.

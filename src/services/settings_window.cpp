@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "data/failure_cause.h"
+#include "data/data_words.h"
 #include "data/database.h"
 #include "services/service_words.h"
 #include "services/settings_color_box_widget.h"
@@ -221,7 +223,12 @@ void SettingsWindow::Save() {
   form.tel = tel_box_->text();
   form.address = address_box_->text();
   // A refused save rolls back and leaves the window open with the operator's values.
-  if (SaveSettingsForm(ctx_.db, ctx_.state, form)) accept();
+  if (SaveSettingsForm(ctx_.db, ctx_.state, form)) {
+    accept();
+  } else {
+    // Rolled back; the window keeps what the operator set, so a retry saves it.
+    ctx_.prompter.Inform(WithFailureCause(words::kMsgNotWritten, LastFailureCause(ctx_.db)), PromptIcon::kError);
+  }
 }
 
 void SettingsWindow::reject() {

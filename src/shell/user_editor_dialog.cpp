@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "data/failure_cause.h"
+#include "data/data_words.h"
 #include "data/database.h"
 #include "shell/program_state.h"
 #include "shell/shell_words.h"
@@ -182,6 +184,7 @@ void UserEditorDialog::Save() {
         RefuseField(ctx_.prompter, user_name_, words::kMsgDuplicateUser);
         return;
       case UserSaveResult::kFailed:
+        ctx_.prompter.Inform(WithFailureCause(words::kMsgNotWritten, LastFailureCause(ctx_.db)), PromptIcon::kError);
         return;
       case UserSaveResult::kSaved:
         accept();
@@ -194,7 +197,9 @@ void UserEditorDialog::Save() {
       RefuseField(ctx_.prompter, InvalidBox(), words::kMsgEnterExactly);
       return;
     case UserSaveResult::kDuplicateName:
+      return;
     case UserSaveResult::kFailed:
+      ctx_.prompter.Inform(WithFailureCause(words::kMsgNotWritten, LastFailureCause(ctx_.db)), PromptIcon::kError);
       return;
     case UserSaveResult::kSaved:
       break;

@@ -10,6 +10,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "data/failure_cause.h"
+#include "data/data_words.h"
 #include "data/database.h"
 #include "shell/program_state.h"
 #include "shell/shell_words.h"
@@ -154,7 +156,7 @@ void UsersWindow::DeleteClicked() {
     ctx_.prompter.Inform(words::kMsgCannotDeleteSelf, PromptIcon::kWarning);
     return;
   }
-  DeleteUser(ctx_.db, row->r);
+  if (!DeleteUser(ctx_.db, row->r)) ctx_.prompter.Inform(WithFailureCause(words::kMsgNotWritten, LastFailureCause(ctx_.db)), PromptIcon::kError);
   ShowUsers();
 }
 

@@ -383,7 +383,11 @@ class WriteFaultsTest : public QObject {
     QTest::newRow("server lost") << 0 << "08006" << "server" << w::kCauseServerUnreachable << "db.example:5432";
     QTest::newRow("no state") << 0 << "" << "server" << w::kCauseServerUnreachable << "db.example:5432";
     QTest::newRow("server full") << 0 << "53100" << "server" << w::kCauseServerDiskFull << "db.example:5432";
-    QTest::newRow("server other") << 0 << "23505" << "server" << w::kCauseOther.arg(QStringLiteral("23505")) << "db.example:5432";
+    QTest::newRow("server other") << 0 << "XX000" << "server" << w::kCauseOther.arg(QStringLiteral("XX000")) << "db.example:5432";
+    QTest::newRow("damaged") << SQLITE_CORRUPT << QString() << "file" << w::kCauseOther.arg(SQLITE_CORRUPT) << "file";
+    // The statement refused by the file or the server itself: the window's own message says it all.
+    QTest::newRow("trigger") << SQLITE_CONSTRAINT_TRIGGER << QString() << "file" << QString() << QString();
+    QTest::newRow("server unique") << 0 << "23505" << "server" << QString() << QString();
   }
   void causeWords() {
     QFETCH(int, code);
@@ -397,6 +401,10 @@ class WriteFaultsTest : public QObject {
     const QString where = server ? QStringLiteral("db.example:5432") : place == QLatin1String("file") ? w.file : w.folder + QLatin1Char('/') + place;
     const DbError e(QStringLiteral("failed"), code, sql_state, where, server);
     const QString line = FailureCause(e);
+    if (words.isEmpty()) {
+      QCOMPARE(line, QString());
+      return;
+    }
     QVERIFY2(line.contains(words), qPrintable(line));
     const QString expected_place = named == QLatin1String("file") ? QDir::toNativeSeparators(where)
                                    : named == QLatin1String("folder") ? QDir::toNativeSeparators(w.folder + QStringLiteral("/gone"))
@@ -405,6 +413,8 @@ class WriteFaultsTest : public QObject {
     // The message of the window keeps its own text first.
     QCOMPARE(WithFailureCause(QStringLiteral("saved not"), e), QStringLiteral("saved not\n") + line);
     QCOMPARE(WithFailureCause(QStringLiteral("saved not"), std::runtime_error("other")), QStringLiteral("saved not"));
+    // A failure the program raised itself has no cause to name.
+    QCOMPARE(WithFailureCause(QStringLiteral("saved not"), DbError(QStringLiteral("no such row"))), QStringLiteral("saved not"));
   }
 
   void operationUnderFaults_data() {
