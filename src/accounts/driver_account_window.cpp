@@ -178,7 +178,8 @@ void DriverAccountWindow::ShowDriverAccount() {
 }
 
 void DriverAccountWindow::Settle() {
-  if (QString(fares_->text()).remove(QLatin1Char(' ')) == QStringLiteral("0")) return;
+  // Nothing listed, nothing to settle (a service with a commission and no fare is listed too).
+  if (QString(count_->text()).remove(QLatin1Char(' ')) == QStringLiteral("0")) return;
   // The question names the driver, so Ctrl+Del never settles an account the operator did not mean.
   const QString who = QStringLiteral("%1 (%2)").arg(name_->text(), code_->text());
   if (!ctx_.prompter.Ask(AboutRecord(w::kAskSettle, who), PromptIcon::kWarning)) return;

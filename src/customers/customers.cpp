@@ -276,6 +276,22 @@ bool CustomerCodeTaken(const Database& db, long long code) {
   return db.Exists(cw::kSqlCodeTaken, {{kP1, CodeText(code)}});
 }
 
+namespace {
+
+// Renames the customer, in the same transaction, in every row of the year's file that names him by
+// code: his services (their bill, his work reports, his draw tickets), the draw's ticket list if
+// one is built, and the months he won. Left behind, his unpaid services would drop off his bill and
+// a later subscriber given the old code would inherit them.
+void CarryCustomerCode(Database& db, long long former, long long code) {
+  const Binds numbers = {{QStringLiteral(":P1"), code}, {QStringLiteral(":P2"), former}};
+  db.Run(QStringLiteral("Update KarRozA Set Code_M=:P1 where Code_M=:P2"), numbers);
+  const Binds texts = {{QStringLiteral(":P1"), CodeText(code)}, {QStringLiteral(":P2"), CodeText(former)}};
+  db.Run(QStringLiteral("Update GMR_Temp Set Code=:P1 where Code=:P2"), texts);
+  db.Run(QStringLiteral("Update GMR Set KM=:P1 where trim(KM)=:P2"), texts);
+}
+
+}  // namespace
+
 CustomerDeleteResult DeleteCustomer(Database& db, long long r, const QString& code) {
   try {
     Transaction t(db);
@@ -331,6 +347,8 @@ SubscriptionSaveResult SaveSubscriptionChanges(Database& db, const SubscriptionF
                          binds);
     if (q.numRowsAffected() < 1) return SubscriptionSaveResult::kMissing;
     q.finish();
+    const std::optional<long long> former = ParseCustomerCode(origin.code);
+    if (former && *former != *code) CarryCustomerCode(db, *former, *code);
     t.Commit();
     return SubscriptionSaveResult::kSaved;
   } catch (const DbError&) {
