@@ -95,6 +95,7 @@ enum class DrawStatus {
 struct DrawOutcome {
   DrawStatus status = DrawStatus::kFailed;
   QString excluded_name;         // last month's winner, empty when nobody is excluded
+  QString excluded_code;         // his registered code, by which his tickets are known
   std::vector<qint64> redrawn;   // his tickets that came up first, in order
   qint64 ticket = 0;             // the winning ticket
   // The winner window's boxes: the ticket's name; the code of his last service of the month;
@@ -107,8 +108,9 @@ struct DrawOutcome {
   QString error;
 };
 
-// DrawWinner: draws a ticket of `tickets` (as built, still in GMR_Temp), redrawing last month's
-// winner, reads it from GMR_Temp and gathers the winner's services of the month.
+// DrawWinner: draws a ticket of `tickets` (as built, still in GMR_Temp), redrawing a ticket of last
+// month's winner (known by his registered code, KM or KR: a namesake keeps his chance, and a
+// blank more or less in a name changes nothing; by his name only where no code was registered), reads it from GMR_Temp and gathers the winner's services of the month.
 DrawOutcome DrawWinner(const Database& db, const DrawTickets& tickets, TicketGenerator& generator);
 
 // Hundredths of a rial as the boxes show them: "75000", or "75000.5" with a fraction.
