@@ -332,7 +332,11 @@ SubscriptionSaveResult SaveSubscriptionChanges(Database& db, const SubscriptionF
   if (!code) return SubscriptionSaveResult::kBadCode;
   try {
     Transaction t(db);
-    if (*code != ParseCustomerCode(origin.code).value_or(-1) && CustomerCodeTaken(db, *code)) {
+    // A new code must be free of services too (a deleted subscriber's, a caller's not yet
+    // registered): his services would merge with them.
+    if (*code != ParseCustomerCode(origin.code).value_or(-1) &&
+        (CustomerCodeTaken(db, *code) ||
+         db.Exists(QStringLiteral("Select 1 From KarRozA where Code_M=:P1"), {{kP1, *code}}))) {
       return SubscriptionSaveResult::kDuplicateCode;
     }
     const bool same_person = form.name.trimmed() == origin.name.trimmed() &&
