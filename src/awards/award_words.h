@@ -100,9 +100,10 @@ CABDESK_WORD(kReprintF9, "چاپ صورتجلسه قرعه كشي انتخاب �
 CABDESK_WORD(kRecordWhen, "تاريخ و ساعت قرعه كشي:");
 CABDESK_WORD(kRecordUser, "كاربر:");
 CABDESK_WORD(kRecordState, "وضعيت:");
-// The record's fares of a customer count his paid services only (his tickets come from them);
-// the winner window's total counts all his services of the month.
-CABDESK_WORD(kColTotalPaid, "مبلغ كاركرد (فقط سرويسهاي پرداخت شده)");
+// The record's fares of a customer count his paid services only (his tickets come from them:
+// paid to the driver or settled with the agency); the winner window's total counts all his
+// services of the month.
+CABDESK_WORD(kColTotalPaid, "مبلغ پرداخت شده");
 #undef CABDESK_WORD
 
 }  // namespace cabdesk::award_words

@@ -92,8 +92,10 @@ QHash<QString, MonthFigures> ReadMonth(const Database& db, DrawKind kind, int ye
   Binds binds = YearMonth(year, month);
   QString sql;
   if (customers) {
+    // A customer's paid fares: paid to the driver, or settled later with the agency.
     sql = QStringLiteral(
-        "SELECT Code_M, Price, NF_M, Family FROM KarRozA WHERE Sal=:P1 AND Mah=:P2 AND Pardakht=:P3 ORDER BY TK, RR");
+        "SELECT Code_M, Price, NF_M, Family FROM KarRozA WHERE Sal=:P1 AND Mah=:P2 AND (Pardakht=:P3 OR TasM=1) "
+        "ORDER BY TK, RR");
     binds.push_back({QStringLiteral(":P3"), aw::kPaidWord});
   } else {
     sql = QStringLiteral("SELECT Code_R, Price, NF_R FROM KarRozA WHERE Sal=:P1 AND Mah=:P2 ORDER BY TK, RR");

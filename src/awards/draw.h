@@ -62,7 +62,8 @@ using DrawProgress = std::function<void(int percent)>;
 
 // BuildDrawTickets: checks the month's prize of the kind and the rials per point (settings "14"
 // for customers, "1" for drivers), then in one transaction empties GMR_Temp and writes one ticket
-// per full point of each person, walking Customer (paid services, ticket code Code_M, name NF_M +
+// per full point of each person, walking Customer (paid services: "شده", or settled with the
+// agency, TasM 1; ticket code Code_M, name NF_M +
 // " " + Family of the last service) or R_AS (all services, no code, name NF_R of the last
 // service) in stored order. On any failure nothing is written and GMR_Temp is left empty.
 BuildResult BuildDrawTickets(Database& db, DrawKind kind, int year, const QString& month,

@@ -128,6 +128,10 @@ class DrawTest : public QObject {
     QCOMPARE(AmountText(o.total_hundredths), QStringLiteral("75000"));
     QCOMPARE(o.services, 2);
     QCOMPARE(o.points, qint64(7));
+
+    // Once the customer has settled his unpaid service with the agency, its fare is paid too.
+    f.db.Run(QStringLiteral("Update KarRozA Set TasM=1 Where RR=2"));
+    QCOMPARE(BuildDrawTickets(f.db, DrawKind::kCustomers, 1405, Month(3)).tickets.count, qint64(7));
   }
 
   void driverTicketsCountAllServices() {
