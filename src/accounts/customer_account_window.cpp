@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "data/failure_cause.h"
+#include "accounts/shown_rows.h"
 #include "accounts/account_parts_widget.h"
 #include "accounts/customer_settlement.h"
 #include "accounts/query_grid_widget.h"
@@ -177,8 +178,8 @@ void CustomerAccountWindow::Settle() {
 
 void CustomerAccountWindow::Print() {
   if (QString(total_->text()).remove(QLatin1Char(' ')) == QStringLiteral("0")) return;
-  const GridQuery query = CustomerAccountQuery(code_->text());
-  QueryRows rows(ctx_.db, query.sql, query.binds);
+  // The bill as shown, with the total shown: another desk's change since is not printed under it.
+  VectorRows rows = ShownRows(*model_, CustomerAccountQuery(code_->text()).sql);
   PreviewReport(ctx_, this, CustomerBillReport(ctx_.state.agency_name, name_->text()), rows);
 }
 

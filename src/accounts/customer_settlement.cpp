@@ -4,7 +4,6 @@
 #include <QVariant>
 
 #include "data/failure_cause.h"
-#include "accounts/driver_balance.h"
 #include "accounts/driver_balance_words.h"
 #include "accounts/money.h"
 #include "data/database.h"
@@ -12,8 +11,12 @@
 namespace cabdesk {
 
 GridQuery CustomerAccountQuery(const QString& customer_code) {
+  // A service the customer has settled with the agency (TasM 1) is off his bill, whatever its
+  // driver's settlement; a service still on the road (TimeI '0') joins the bill when it ends, with
+  // its final fare.
   return {QStringLiteral("Select Tarekh, Timeo, TimeI, Komo, DKomo, Price, NF_R, Target, Pardakht, R, TK From KarRozA "
-                         "where Code_M=:P1 and Pardakht=:P2 and Price<>0 ORDER BY TK"),
+                         "where Code_M=:P1 and Pardakht=:P2 and Price<>0 and coalesce(TasM,0)=0 and "
+                         "coalesce(TimeI,'')<>'0' ORDER BY TK"),
           {{QStringLiteral(":P1"), customer_code}, {QStringLiteral(":P2"), words::kPardakhtUnpaid}}};
 }
 
@@ -62,30 +65,10 @@ CustomerSettlementResult SettleCustomer(Database& db, const QString& customer_co
       result.outcome = SettlementOutcome::kNothingToSettle;
       return result;
     }
-    const Binds open_binds = {{QStringLiteral(":P1"), customer_code},
-                              {QStringLiteral(":P2"), 0},
-                              {QStringLiteral(":P3"), words::kPardakhtPaid},
-                              {QStringLiteral(":P4"), words::kPardakhtUnpaid}};
-    QSqlQuery drivers = db.Run(QStringLiteral("Select Code_R From KarRozA where Code_M=:P1 and Tas=:P2 and "
-                                              "(Pardakht=:P3 or Pardakht=:P4) GROUP BY Code_R ORDER BY Code_R"),
-                               open_binds);
-    while (drivers.next()) {
-      const QString code = drivers.value(0).toString().trimmed();
-      if (!code.isEmpty()) result.drivers << code;
-    }
-    drivers.finish();
-    db.Run(QStringLiteral("Update KarRozA Set Tas=1, Pardakht=:P2 Where Code_M=:P1"),
-           {{QStringLiteral(":P1"), customer_code}, {QStringLiteral(":P2"), words::kPardakhtPaid}});
-    for (const QString& code : result.drivers) {
-      // A driver with an unreadable amount elsewhere keeps his stored balance; it is recomputed
-      // when his services are next changed, and the settlement of the customer still goes through.
-      try {
-        Transaction one(db);
-        UpdateDriverBalance(db, code);
-        one.Commit();
-      } catch (const DbError&) {
-      }
-    }
+    // Exactly the services on the bill: the drivers' side (Tas, Pardakht) is left as it was.
+    db.Run(QStringLiteral("Update KarRozA Set TasM=1 Where Code_M=:P1 and Pardakht=:P2 and Price<>0 and "
+                          "coalesce(TasM,0)=0 and coalesce(TimeI,'')<>'0'"),
+           {{QStringLiteral(":P1"), customer_code}, {QStringLiteral(":P2"), words::kPardakhtUnpaid}});
     t.Commit();
     result.outcome = SettlementOutcome::kSettled;
   } catch (const DbError& e) {

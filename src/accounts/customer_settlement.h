@@ -13,9 +13,10 @@
 namespace cabdesk {
 class Database;
 
-// The customer's services with `Pardakht` "نشده" and a fare, by `TK`, whatever their `Tas`.
-// Columns, in order: Tarekh, Timeo, TimeI, Komo, DKomo, Price, NF_R, Target, Pardakht (the grid's
-// nine), then R, TK.
+// The customer's bill: his services with `Pardakht` "نشده" and a fare that he has not settled with
+// the agency (`TasM` 0), by `TK`, whatever their `Tas` (the driver's side); a service still on the
+// road is left out until it ends. Columns, in order: Tarekh, Timeo, TimeI, Komo, DKomo, Price,
+// NF_R, Target, Pardakht (the grid's nine), then R, TK.
 GridQuery CustomerAccountQuery(const QString& customer_code);
 
 struct CustomerAccount {
@@ -42,18 +43,16 @@ CustomerAccount ReadCustomerAccount(const Database& db, const QString& customer_
 struct CustomerSettlementResult {
   SettlementOutcome outcome = SettlementOutcome::kFailed;
   std::optional<ServiceRef> bad_amount;
-  // Drivers whose open services the settlement closed; their stored balances were recomputed.
-  QStringList drivers;
   QString cause;  // kFailed: why, in the operator's words (FailureCause)
 };
 
-// SettleCustomer, in one transaction: `Tas` 1 and `Pardakht` "شده" on every service of the
-// customer, whatever its `Tas`, `Pardakht` or `Price`. The balance of every driver who had one of
-// these services open is recomputed in the same transaction, so the stored balances keep agreeing
-// with the open services (a driver whose other services cannot be summed keeps his old balance).
-// Nothing is written when the total is 0. When `shown` is given (the bill as the window showed it)
-// and the bill read inside the transaction differs (a service added, ended, changed or paid at
-// another desk since), nothing is written either: kAccountChanged.
+// SettleCustomer, in one transaction: `TasM` 1 on every service of the bill (CustomerAccountQuery).
+// The drivers' side of those services (`Tas`, `Pardakht`) is left alone: a driver still gets the
+// fare of a service the customer did not pay him at his own settlement, before or after the
+// customer's, and no driver's balance changes. Nothing is written when the total is 0. When
+// `shown` is given (the bill as the window showed it) and the bill read inside the transaction
+// differs (a service added, ended, changed or paid at another desk since), nothing is written
+// either: kAccountChanged.
 CustomerSettlementResult SettleCustomer(Database& db, const QString& customer_code,
                                         const std::optional<CustomerAccount>& shown = std::nullopt);
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "data/failure_cause.h"
+#include "accounts/shown_rows.h"
 #include "accounts/account_parts_widget.h"
 #include "accounts/paid_commissions_window.h"
 #include "accounts/query_grid_widget.h"
@@ -179,7 +180,10 @@ void DriverAccountWindow::ShowDriverAccount() {
 }
 
 void DriverAccountWindow::Settle() {
-  if (QString(fares_->text()).remove(QLatin1Char(' ')) == QStringLiteral("0")) return;
+  // Nothing to settle: nothing listed, or totals of 0 (an unreadable amount shows them so). A
+  // service with a commission and no fare is listed and settles.
+  auto zero = [](const QLineEdit* box) { return QString(box->text()).remove(QLatin1Char(' ')) == QStringLiteral("0"); };
+  if (zero(count_) || (zero(fares_) && zero(commission_))) return;
   // The question names the driver, so Ctrl+Del never settles an account the operator did not mean.
   const QString who = QStringLiteral("%1 (%2)").arg(name_->text(), code_->text());
   if (!ctx_.prompter.Ask(AboutRecord(w::kAskSettle, who), PromptIcon::kWarning)) return;
@@ -217,8 +221,8 @@ void DriverAccountWindow::Settle() {
 
 void DriverAccountWindow::Print() {
   if (name_->text().isEmpty()) return;
-  const GridQuery query = DriverAccountQuery(code_->text());
-  QueryRows rows(ctx_.db, query.sql, query.binds);
+  // The services as shown, with the totals shown.
+  VectorRows rows = ShownRows(*model_, DriverAccountQuery(code_->text()).sql);
   PreviewReport(ctx_, this, DriverBillReport(name_->text()), rows);
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "accounts/driver_balance_words.h"
+#include "accounts/driver_settlement.h"
 #include "accounts/money.h"
 #include "data/database.h"
 #include "data/text_forms.h"
@@ -15,36 +16,26 @@ DriverBalance UpdateDriverBalance(Database& db, const QString& driver_code) {
   // The code is stored trimmed; it is looked up and written back in that form so that a code
   // handed over with blanks still finds its services.
   const QString code = driver_code.trimmed();
-  KeptQuery q = db.RunKept(
-      QStringLiteral("Select Pardakht, Price, Komo From KarRozA where Code_R=:P1 and Tas=:P2 and "
-                     "(Pardakht=:P3 or Pardakht=:P4) ORDER BY TK"),
-      {{QStringLiteral(":P1"), code},
-       {QStringLiteral(":P2"), 0},
-       {QStringLiteral(":P3"), words::kPardakhtPaid},
-       {QStringLiteral(":P4"), words::kPardakhtUnpaid}});
-  qint64 commissions = 0;   // C, in hundredths of a rial
-  qint64 unpaid_fares = 0;  // F, in hundredths of a rial
-  while (q->next()) {
-    const std::optional<qint64> komo = StoredHundredths(q->value(2));
-    if (!komo) throw DbError(QStringLiteral("commission of a service is not a number: ") + q->value(2).toString());
-    if (q->value(0).toString() == words::kPardakhtUnpaid) {
-      // A fare never written counts as nothing; a fare written as letters is refused.
-      const std::optional<qint64> price =
-          q->value(1).isNull() ? std::optional<qint64>(0) : StoredHundredths(q->value(1));
-      if (!price) throw DbError(QStringLiteral("fare of a service is not a number: ") + q->value(1).toString());
-      unpaid_fares = AddHundredths(unpaid_fares, *price);
-    }
-    commissions = AddHundredths(commissions, *komo);
+  // The rows and the sums of the account window (DriverAccountQuery, DriverAccountSum): the
+  // stored balance is what the window shows for the driver, and what his settlement records.
+  const GridQuery query = DriverAccountQuery(code);
+  KeptQuery q = db.RunKept(query.sql, query.binds);
+  DriverAccountSum sum;
+  while (q->next() && sum.Add(q->value(0), q->value(8), q->value(9), q->value(4), q->value(2))) {
   }
   q->finish();
+  const DriverAccount account = sum.Result();
+  if (account.bad_amount) {
+    throw DbError(QStringLiteral("an amount of service %1 of %2 is not a number")
+                      .arg(account.bad_amount->number, account.bad_amount->date));
+  }
 
-  const qint64 net = AddHundredths(commissions, -unpaid_fares);  // D = C - F
   DriverBalance balance;
-  balance.amount = HundredthsToRials(net < 0 ? -net : net);
+  balance.amount = account.net;
   if (balance.amount == 0) {
     balance.direction = words::kMalekSettled;
   } else {
-    balance.direction = net > 0 ? words::kMalekDriverOwes : words::kMalekAgencyOwes;
+    balance.direction = account.pay_to_driver ? words::kMalekAgencyOwes : words::kMalekDriverOwes;
   }
 
   db.RunKept(QStringLiteral("Update R_As SET Komo=:P2 , Malek=:P3 Where Code=:P1"),

@@ -14,11 +14,13 @@ struct DriverBalance {
   QString direction;  // "دريافت از راننده", "پرداخت به راننده" or "تسويه حساب شده"
 };
 
-// Recomputes and stores the balance of one driver from his services with `Tas` 0 and `Pardakht`
-// "شده" or "نشده"; returns what was stored. Runs inside the caller's transaction and opens
-// none. A `Komo` or `Price` that is not a number throws DbError so the caller rolls back.
-// Commissions with a fraction ("246.9") are summed exactly and the balance is rounded to the
-// nearest whole rial (halves up). Blanks around the code are ignored.
+// Recomputes and stores the balance of one driver: the net of his account as the account window
+// shows it (DriverAccountQuery: his services with `Tas` 0, `Pardakht` "شده" or "نشده", back from
+// the road, with a fare or a commission), the amount and its direction. So the stored balance
+// always equals what the window would show and what his settlement would record. Runs inside the
+// caller's transaction and opens none. A `Komo` or `Price` that is not a number throws DbError so
+// the caller rolls back. Commissions with a fraction ("246.9") are summed exactly and the balance
+// is rounded to the nearest whole rial (halves away from zero). Blanks around the code are ignored.
 DriverBalance UpdateDriverBalance(Database& db, const QString& driver_code);
 
 }  // namespace cabdesk

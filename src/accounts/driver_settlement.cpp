@@ -36,7 +36,8 @@ bool DriverAccountSum::Add(const QVariant& date, const QVariant& number, const Q
                           const QVariant& komo) {
   if (a_.bad_amount) return false;
   const std::optional<qint64> k = StoredHundredths(komo);
-  const std::optional<qint64> p = StoredHundredths(price);
+  // A fare never written counts as nothing; a fare written as letters is refused.
+  const std::optional<qint64> p = price.isNull() ? std::optional<qint64>(0) : StoredHundredths(price);
   if (!k || !p) {
     a_ = DriverAccount{};
     a_.bad_amount = ServiceRef{date.toString(), number.toString()};
@@ -67,8 +68,10 @@ QString DriverAccount::FareTotalText() const { return WholeRials(fare_total); }
 GridQuery DriverAccountQuery(const QString& driver_code) {
   // A service still on the road (TimeI '0') is left to the next settlement: its fare and
   // commission are fixed only when it ends, and a settled service is never counted again.
-  return {QStringLiteral("Select %1 From KarRozA where Price<>0 and Code_R=:P1 and Tas=:P2 and "
-                         "(Pardakht=:P3 or Pardakht=:P4) and coalesce(TimeI,'')<>'0' ORDER BY TK")
+  // A service with neither a fare nor a commission counts nothing and is not listed; one with a
+  // commission and no fare is, so what the driver owes for it is shown, recorded and settled.
+  return {QStringLiteral("Select %1 From KarRozA where Code_R=:P1 and Tas=:P2 and (Pardakht=:P3 or Pardakht=:P4) "
+                         "and coalesce(TimeI,'')<>'0' and (coalesce(Price,0)<>0 or coalesce(Komo,0)<>0) ORDER BY TK")
               .arg(kAccountColumns),
           {{QStringLiteral(":P1"), driver_code},
            {QStringLiteral(":P2"), 0},
@@ -92,7 +95,7 @@ DriverSettlementResult SettleDriver(Database& db, const DriverSettlementRequest&
       result.bad_amount = account.bad_amount;
       return result;
     }
-    if (account.service_count == 0 || HundredthsToRials(account.fare_total) == 0) {
+    if (account.service_count == 0) {
       result.outcome = SettlementOutcome::kNothingToSettle;
       return result;
     }

@@ -1,5 +1,5 @@
 // A driver's account with the agency as the driver account window shows it (his open services
-// with a fare, their totals and the net), its settlement, and the history of past settlements.
+// with a fare or a commission, their totals and the net), its settlement, and the history of past settlements.
 #pragma once
 
 #include <QString>
@@ -21,8 +21,8 @@ struct ServiceRef {
   QString number;
 };
 
-// The driver's open services with a fare (`Price` not 0, `Tas` 0, `Pardakht` "شده" or "نشده"), by
-// `TK`. Columns, in order: Tarekh, Timeo, Komo, DKomo, Price, NF_M, Family, Target (the grid's
+// The driver's open services (`Tas` 0, `Pardakht` "شده" or "نشده", back from the road) with a fare
+// or a commission, by `TK`. Columns, in order: Tarekh, Timeo, Komo, DKomo, Price, NF_M, Family, Target (the grid's
 // eight), then R, Pardakht, TK.
 GridQuery DriverAccountQuery(const QString& driver_code);
 
@@ -77,7 +77,7 @@ struct DriverSettlementRequest {
 
 enum class SettlementOutcome {
   kSettled,
-  kNothingToSettle,  // the fare total is 0 (already settled, or nothing open with a fare)
+  kNothingToSettle,  // nothing listed (already settled, or nothing open with a fare or commission)
   kBadNet,           // the net box is not a whole number of rials
   kBadAmount,        // a service's amount is not a number; nothing written
   kFailed,           // a database error; everything rolled back

@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "accounts/shown_rows.h"
 #include "accounts/account_parts_widget.h"
 #include "accounts/query_grid_widget.h"
 #include "accounts/settlement_reports.h"
@@ -154,7 +155,8 @@ void PaidCommissionsWindow::DateEntered(HistoryDate which) {
 
 void PaidCommissionsWindow::Print() {
   if (model_->rowCount() == 0) return;
-  QueryRows rows(ctx_.db, shown_.sql, shown_.binds);
+  // The history as shown: its total band sums the rows on the screen.
+  VectorRows rows = ShownRows(*model_, shown_.sql);
   PreviewReport(ctx_, this, PaidCommissionsReport(ctx_.state.agency_name, name_->text()), rows);
 }
 

@@ -18,14 +18,21 @@ namespace {
 const QString kSelect = QStringLiteral("Select * From KarRozA where ");
 const QString kOrder = QStringLiteral(" ORDER BY TK");
 
-// The condition of the statement, as the report has always written it.
+// The customer's side of the settlement: a service is settled with the customer when he paid the
+// driver ("شده") or has since paid the agency (TasM 1); unsettled when neither.
+QString CustomerSettledSql(const WorkReportRequest& q) {
+  return q.settlement == SettlementChoice::kSettled ? QStringLiteral("(Pardakht=:P2 or TasM=1) and ")
+                                                    : QStringLiteral("Pardakht=:P2 and coalesce(TasM,0)=0 and ");
+}
+
+// The condition of the statement.
 QString WhereClause(const WorkReportRequest& q) {
   const bool both = q.settlement == SettlementChoice::kBoth;
   if (q.kind != WorkReportKind::kAgency) {
     const QString subject = q.kind == WorkReportKind::kCustomer ? QStringLiteral("Code_M=:P1 and ")
                                                                 : QStringLiteral("Code_R=:P1 and ");
     const QString settled = both ? QString()
-                                 : (q.kind == WorkReportKind::kCustomer ? QStringLiteral("Pardakht=:P2 and ")
+                                 : (q.kind == WorkReportKind::kCustomer ? CustomerSettledSql(q)
                                                                         : QStringLiteral("Tas=:P2 and "));
     switch (q.period) {
       case ReportPeriod::kDay: return subject + settled + QStringLiteral("Tarekh=:P3");
@@ -43,7 +50,7 @@ QString WhereClause(const WorkReportRequest& q) {
     }
   }
   const QString settled =
-      q.scope == AgencyScope::kCustomers ? QStringLiteral("Pardakht=:P2 and ") : QStringLiteral("Tas=:P2 and ");
+      q.scope == AgencyScope::kCustomers ? CustomerSettledSql(q) : QStringLiteral("Tas=:P2 and ");
   switch (q.period) {
     case ReportPeriod::kDay: return settled + QStringLiteral("Tarekh=:P3");
     case ReportPeriod::kMonth: return settled + QStringLiteral("Mah=:P3 and Sal=:P5");
@@ -52,7 +59,7 @@ QString WhereClause(const WorkReportRequest& q) {
   return QString();
 }
 
-// Settlement on the customer's side is the word in Pardakht, on the driver's side 1/0 in Tas.
+// Settlement on the customer's side is the word in Pardakht (and TasM), on the driver's side 1/0 in Tas.
 bool SettlesOnPardakht(const WorkReportRequest& q) {
   return q.kind == WorkReportKind::kCustomer || (q.kind == WorkReportKind::kAgency && q.scope == AgencyScope::kCustomers);
 }

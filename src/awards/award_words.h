@@ -84,6 +84,26 @@ CABDESK_WORD(kColLast, "تا شماره");
 CABDESK_WORD(kColPoints, "تعداد امتياز");
 CABDESK_WORD(kColTotal, "مبلغ كاركرد");
 
+// The kept draws: their state, the winners window's list of a month's draws and its reprint.
+CABDESK_WORD(kLogRegistered, "برنده ثبت شد");
+CABDESK_WORD(kLogNotRegistered, "برنده ثبت نشد");
+CABDESK_WORD(kDrawsGroup, "قرعه كشي هاي انجام شده در اين ماه");
+CABDESK_WORD(kColDrawNumber, "شماره");
+CABDESK_WORD(kColDrawDate, "تاريخ");
+CABDESK_WORD(kColDrawTime, "ساعت");
+CABDESK_WORD(kColDrawUser, "كاربر");
+CABDESK_WORD(kColDrawTickets, "تعداد امتيازها");
+CABDESK_WORD(kColDrawTicket, "شماره برنده");
+CABDESK_WORD(kColDrawPerson, "نفر برنده");
+CABDESK_WORD(kColDrawState, "وضعيت");
+CABDESK_WORD(kReprintF9, "چاپ صورتجلسه قرعه كشي انتخاب شده(F9)");
+CABDESK_WORD(kRecordWhen, "تاريخ و ساعت قرعه كشي:");
+CABDESK_WORD(kRecordUser, "كاربر:");
+CABDESK_WORD(kRecordState, "وضعيت:");
+// The record's fares of a customer count his paid services only (his tickets come from them:
+// paid to the driver or settled with the agency); the winner window's total counts all his
+// services of the month.
+CABDESK_WORD(kColTotalPaid, "مبلغ پرداخت شده");
 #undef CABDESK_WORD
 
 }  // namespace cabdesk::award_words

@@ -124,13 +124,13 @@ bool DeleteWinner(Database& db, DrawKind kind, int year, const QString& month) {
   }
 }
 
-QString LastMonthWinnerName(const Database& db, DrawKind kind, int year, const QString& month) {
+std::optional<WinnerRecord> LastMonthWinner(const Database& db, DrawKind kind, int year, const QString& month) {
   const int number = AwardMonthNumber(month);
-  if (number <= 1) return QString();
+  if (number <= 1) return std::nullopt;
   const std::optional<WinnerRecord> last = LoadWinner(db, kind, year, AwardMonthNames().at(number - 2));
-  if (!last) return QString();
-  // A deleted winner leaves a blank: nobody is excluded then.
-  return last->name.trimmed().isEmpty() ? QString() : last->name;
+  // A deleted winner leaves blanks: nobody is excluded then.
+  if (!last || (last->name.trimmed().isEmpty() && last->code.trimmed().isEmpty())) return std::nullopt;
+  return last;
 }
 
 }  // namespace cabdesk

@@ -60,8 +60,8 @@ bool RegisterWinner(Database& db, DrawKind kind, int year, const QString& month,
 // transaction. False when the database refused.
 bool DeleteWinner(Database& db, DrawKind kind, int year, const QString& month);
 
-// The name of last month's winner of the kind: the GMR row of the same year and the month one
-// place earlier. Empty for "فروردين", when there is no row, or when the winner was deleted.
-QString LastMonthWinnerName(const Database& db, DrawKind kind, int year, const QString& month);
+// Last month's winner of the kind as registered: the GMR row of the same year and the month one
+// place earlier. nullopt for "فروردين", when there is no row, or when the winner was deleted.
+std::optional<WinnerRecord> LastMonthWinner(const Database& db, DrawKind kind, int year, const QString& month);
 
 }  // namespace cabdesk

@@ -93,8 +93,10 @@ QHash<QString, MonthFigures> ReadMonth(const Database& db, DrawKind kind, int ye
   Binds binds = YearMonth(year, month);
   QString sql;
   if (customers) {
+    // A customer's paid fares: paid to the driver, or settled later with the agency.
     sql = QStringLiteral(
-        "SELECT Code_M, Price, NF_M, Family FROM KarRozA WHERE Sal=:P1 AND Mah=:P2 AND Pardakht=:P3 ORDER BY TK, RR");
+        "SELECT Code_M, Price, NF_M, Family FROM KarRozA WHERE Sal=:P1 AND Mah=:P2 AND (Pardakht=:P3 OR TasM=1) "
+        "ORDER BY TK, RR");
     binds.push_back({QStringLiteral(":P3"), aw::kPaidWord});
   } else {
     sql = QStringLiteral("SELECT Code_R, Price, NF_R FROM KarRozA WHERE Sal=:P1 AND Mah=:P2 ORDER BY TK, RR");
@@ -287,10 +289,24 @@ DrawOutcome DrawWinner(const Database& db, const DrawTickets& tickets, TicketGen
     return out;
   }
   try {
-    out.excluded_name = LastMonthWinnerName(db, tickets.kind, tickets.year, tickets.month);
+    const std::optional<WinnerRecord> last = LastMonthWinner(db, tickets.kind, tickets.year, tickets.month);
+    if (last) {
+      out.excluded_name = last->name.trimmed();
+      out.excluded_code = last->code.trimmed();
+    }
+    const bool customers = tickets.kind == DrawKind::kCustomers;
+    const QString excluded_key = customers ? NumericKey(out.excluded_code) : TextKey(out.excluded_code);
+    const QString excluded_name = out.excluded_name.simplified();
+    auto is_last_winner = [&](const TicketHolder& h) {
+      if (!last) return false;
+      if (!out.excluded_code.isEmpty()) {
+        return (customers ? NumericKey(h.code.trimmed()) : TextKey(h.code.trimmed())) == excluded_key;
+      }
+      return !excluded_name.isEmpty() && h.name.simplified() == excluded_name;
+    };
     qint64 eligible = 0;
     for (const TicketHolder& h : tickets.holders) {
-      if (out.excluded_name.isEmpty() || h.name != out.excluded_name) eligible += h.Count();
+      if (!is_last_winner(h)) eligible += h.Count();
     }
     if (eligible == 0) {
       out.status = DrawStatus::kNoOtherCandidate;
@@ -303,7 +319,7 @@ DrawOutcome DrawWinner(const Database& db, const DrawTickets& tickets, TicketGen
       const qint64 t = static_cast<qint64>(generator.Uniform(static_cast<quint32>(tickets.count))) + 1;
       const TicketHolder* h = tickets.HolderOf(t);
       if (!h) break;
-      if (!out.excluded_name.isEmpty() && h->name == out.excluded_name) {
+      if (is_last_winner(*h)) {
         out.redrawn.push_back(t);
         continue;
       }
@@ -327,7 +343,6 @@ DrawOutcome DrawWinner(const Database& db, const DrawTickets& tickets, TicketGen
 
     // One person's services are found by his code's index; the month is checked on those rows
     // ("+" keeps the month index, which holds every service of the month, out of the plan).
-    const bool customers = tickets.kind == DrawKind::kCustomers;
     const QString sql =
         customers ? QStringLiteral("SELECT Code_M, Price FROM KarRozA WHERE Code_M=:P1 AND +Sal=:P2 AND +Mah=:P3 ORDER BY TK, RR")
                   : QStringLiteral("SELECT Code_R, Price FROM KarRozA WHERE Code_R=:P1 AND +Sal=:P2 AND +Mah=:P3 ORDER BY TK, RR");

@@ -63,7 +63,8 @@ using DrawProgress = std::function<void(int percent)>;
 
 // BuildDrawTickets: checks the month's prize of the kind and the rials per point (settings "14"
 // for customers, "1" for drivers), then in one transaction empties GMR_Temp and writes one ticket
-// per full point of each person, walking Customer (paid services, ticket code Code_M, name NF_M +
+// per full point of each person, walking Customer (paid services: "شده", or settled with the
+// agency, TasM 1; ticket code Code_M, name NF_M +
 // " " + Family of the last service) or R_AS (all services, no code, name NF_R of the last
 // service) in stored order. On any failure nothing is written and GMR_Temp is left empty.
 BuildResult BuildDrawTickets(Database& db, DrawKind kind, int year, const QString& month,
@@ -96,6 +97,7 @@ enum class DrawStatus {
 struct DrawOutcome {
   DrawStatus status = DrawStatus::kFailed;
   QString excluded_name;         // last month's winner, empty when nobody is excluded
+  QString excluded_code;         // his registered code, by which his tickets are known
   std::vector<qint64> redrawn;   // his tickets that came up first, in order
   qint64 ticket = 0;             // the winning ticket
   // The winner window's boxes: the ticket's name; the code of his last service of the month;
@@ -108,8 +110,9 @@ struct DrawOutcome {
   QString error;
 };
 
-// DrawWinner: draws a ticket of `tickets` (as built, still in GMR_Temp), redrawing last month's
-// winner, reads it from GMR_Temp and gathers the winner's services of the month.
+// DrawWinner: draws a ticket of `tickets` (as built, still in GMR_Temp), redrawing a ticket of last
+// month's winner (known by his registered code, KM or KR: a namesake keeps his chance, and a
+// blank more or less in a name changes nothing; by his name only where no code was registered), reads it from GMR_Temp and gathers the winner's services of the month.
 DrawOutcome DrawWinner(const Database& db, const DrawTickets& tickets, TicketGenerator& generator);
 
 // Hundredths of a rial as the boxes show them: "75000", or "75000.5" with a fraction.

@@ -21,7 +21,14 @@ QString Labelled(const QString& label, const QString& value) { return label + QL
 
 }  // namespace
 
-ReportJob DrawRecordReport(const DrawTickets& tickets, const DrawOutcome* outcome, const QString& agency_name) {
+QString DrawKeptLine(const QString& date, const QString& time, const QString& user, bool registered) {
+  return Labelled(aw::kRecordWhen, date + QLatin1Char(' ') + time) + QStringLiteral("      ") +
+         Labelled(aw::kRecordUser, user) + QStringLiteral("      ") +
+         Labelled(aw::kRecordState, registered ? aw::kLogRegistered : aw::kLogNotRegistered);
+}
+
+ReportJob DrawRecordReport(const DrawTickets& tickets, const DrawOutcome* outcome, const QString& agency_name,
+                           const QString& kept_line) {
   ReportJob job;
   ReportLayout& l = job.layout;
   l.document_name = aw::kRecordTitle;
@@ -34,8 +41,9 @@ ReportJob DrawRecordReport(const DrawTickets& tickets, const DrawOutcome* outcom
                     Line(QStringLiteral("Memo3"), 26),
                     Line(QStringLiteral("Memo4"), 32),
                     Line(QStringLiteral("Memo5"), 38),
-                    Line(QStringLiteral("Memo6"), 44)};
-  l.header_height_mm = 52;
+                    Line(QStringLiteral("Memo6"), 44),
+                    Line(QStringLiteral("Memo11"), 50)};
+  l.header_height_mm = 58;
   l.cell_font_pt = 9;
   ReportColumn points = FieldColumn(aw::kColPoints, QStringLiteral("Points"), 22);
   ReportMemo sum;
@@ -49,7 +57,10 @@ ReportJob DrawRecordReport(const DrawTickets& tickets, const DrawOutcome* outcom
                FieldColumn(aw::kColFirst, QStringLiteral("First"), 24),
                FieldColumn(aw::kColLast, QStringLiteral("Last"), 24),
                points,
-               FieldColumn(aw::kColTotal, QStringLiteral("Total"), 30)};
+               // A customer's tickets come from his paid services only, and so does this total; the
+               // winner window's total counts all his services of the month.
+               FieldColumn(tickets.kind == DrawKind::kCustomers ? aw::kColTotalPaid : aw::kColTotal,
+                           QStringLiteral("Total"), 30)};
   l.has_total_band = true;
   l.total_memos = {Line(QStringLiteral("Memo7"), 9, 11, true), Line(QStringLiteral("Memo8"), 16),
                    Line(QStringLiteral("Memo9"), 23, 11, true), Line(QStringLiteral("Memo10"), 31, 8)};
@@ -78,6 +89,7 @@ ReportJob DrawRecordReport(const DrawTickets& tickets, const DrawOutcome* outcom
   a.SetText(QStringLiteral("Memo8"), Labelled(aw::kRecordRedrawn, redrawn.isEmpty() ? QStringLiteral("-") : redrawn.join(QStringLiteral("، "))));
   a.SetText(QStringLiteral("Memo9"), Labelled(aw::kRecordWinner, drawn ? outcome->name : aw::kRecordNotDrawn));
   a.SetText(QStringLiteral("Memo10"), aw::kRecordMethod);
+  a.SetText(QStringLiteral("Memo11"), kept_line);
   job.zoom = kDrawRecordZoom;
   return job;
 }

@@ -160,6 +160,11 @@ void DrawWindow::BuildTickets() {
       setWindowTitle(aw::kDrawCaption);
       return ctx_.prompter.Inform(WithFailureCause(aw::kMsgBuildFailed, built.cause), PromptIcon::kError);
   }
+  if (built.tickets.count <= 0) {
+    // Nobody reached a point this month: nothing to draw, and the operator is told so.
+    setWindowTitle(aw::kDrawCaption);
+    return ctx_.prompter.Inform(aw::kMsgNoTickets, PromptIcon::kInformation);
+  }
   tickets_ = built.tickets;
   model_->ShowTickets(tickets_->count);
   draw_->setEnabled(true);

@@ -11,7 +11,9 @@
 
 #include "data/failure_cause.h"
 #include "awards/award_words.h"
+#include "awards/draw_log.h"
 #include "awards/draw_record.h"
+#include "calendar/jalali.h"
 #include "reports/report_preview_window.h"
 #include "shell/program_state.h"
 #include "ui/form_keys.h"
@@ -78,8 +80,18 @@ WinnerWindow::WinnerWindow(AppContext& ctx, const DrawTickets& tickets, TicketGe
   }
   keys->Install();
 
-  // The draw itself takes no time; the gauge only lets everybody watch.
+  // The draw itself takes no time; the gauge only lets everybody watch. It is kept before anyone
+  // sees the winner: a draw that cannot be kept is not shown.
   outcome_ = DrawWinner(ctx.db, tickets, generator);
+  if (outcome_.status == DrawStatus::kDrawn) {
+    const QDateTime now = ctx.clock ? ctx.clock() : QDateTime::currentDateTime();
+    kept_ = {TodayJalali(now), LongTimeText(now.time()), ctx.state.current_user_name};
+    draw_number_ = RecordDraw(ctx.db, tickets, outcome_, kept_);
+    if (!draw_number_) {
+      outcome_.status = DrawStatus::kFailed;
+      outcome_.error = QStringLiteral("the draw could not be kept");
+    }
+  }
   timer_ = new QTimer(this);
   timer_->setInterval(step_ms_);
   connect(timer_, &QTimer::timeout, this, [this] {
@@ -131,17 +143,19 @@ void WinnerWindow::RegisterClicked() {
   if (!revealed_ || outcome_.status != DrawStatus::kDrawn) return;
   if (ctx_.prompter.Ask(aw::kAskRegister, PromptIcon::kWarning)) {
     const WinnerFigures figures{name_->text(), code_->text(), points_->text(), services_->text(), total_->text()};
-    if (!RegisterWinner(ctx_.db, tickets_.kind, tickets_.year, tickets_.month, figures)) {
+    if (!draw_number_ || !RegisterDrawnWinner(ctx_.db, *draw_number_, tickets_, figures)) {
       // The draw stays on the screen: it can be registered again or printed.
       ctx_.prompter.Inform(WithFailureCause(aw::kMsgRegisterFailed, LastFailureCause(ctx_.db)), PromptIcon::kError);
       return;
     }
+    registered_ = true;
   }
   accept();
 }
 
 void WinnerWindow::PrintRecord() {
-  const ReportJob job = DrawRecordReport(tickets_, &outcome_, ctx_.state.agency_name);
+  const ReportJob job = DrawRecordReport(tickets_, &outcome_, ctx_.state.agency_name,
+                                         DrawKeptLine(kept_.date, kept_.time, kept_.user, registered_));
   VectorRows rows = DrawRecordRows(tickets_);
   PreviewReport(ctx_, this, job, rows);
   register_->setFocus();

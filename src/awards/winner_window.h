@@ -1,11 +1,14 @@
 // TForm47, the winner: on opening the gauge runs for about two seconds while DrawWinner draws,
 // then the winner's name, code, total, services and points show. "ثبت برنده" registers him;
-// the draw record can be printed. Closing empties the ticket list.
+// the draw record can be printed. Every draw is kept (GMR_Log) as it is drawn, registered or not.
+// Closing empties the ticket list.
 #pragma once
 
 #include <QDialog>
+#include <optional>
 
 #include "awards/draw.h"
+#include "awards/draw_log.h"
 #include "ui/app_context.h"
 
 class QLineEdit;
@@ -35,6 +38,9 @@ class WinnerWindow : public QDialog {
   AppContext& ctx_;
   const DrawTickets& tickets_;
   DrawOutcome outcome_;
+  std::optional<qint64> draw_number_;  // the draw as kept (GMR_Log.R)
+  DrawMoment kept_;
+  bool registered_ = false;
   bool revealed_ = false;
   int step_ms_;
   QTimer* timer_ = nullptr;

@@ -7,12 +7,17 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "awards/award_period_widget.h"
 #include "awards/award_words.h"
+#include "awards/draw_record.h"
 #include "data/database.h"
+#include "reports/report_preview_window.h"
+#include "shell/program_state.h"
 #include "ui/form_keys.h"
 #include "ui/prompter.h"
 
@@ -54,12 +59,31 @@ WinnerDetailsWindow::WinnerDetailsWindow(AppContext& ctx, DrawKind kind, QWidget
   auto* period = new QFormLayout;
   period->addRow(aw::kYearLabel, period_->YearBox());
   period->addRow(aw::kMonthLabel, period_->MonthList());
+  // Every draw of the month, registered or not, and the reprint of the chosen one's record.
+  auto* draws_group = new QGroupBox(aw::kDrawsGroup, this);
+  draws_ = new QTableWidget(0, 8, draws_group);
+  draws_->setObjectName(QStringLiteral("DrawsGrid"));
+  draws_->setHorizontalHeaderLabels({aw::kColDrawNumber, aw::kColDrawDate, aw::kColDrawTime, aw::kColDrawUser,
+                                     aw::kColDrawTickets, aw::kColDrawTicket, aw::kColDrawPerson, aw::kColDrawState});
+  draws_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  draws_->setSelectionMode(QAbstractItemView::SingleSelection);
+  draws_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  draws_->verticalHeader()->hide();
+  draws_->horizontalHeader()->setStretchLastSection(true);
+  draws_->setMinimumHeight(120);
+  reprint_ = new QPushButton(aw::kReprintF9, this);
+  reprint_->setObjectName(QStringLiteral("BitBtn3"));
+  reprint_->setEnabled(false);
+  auto* draws_layout = new QVBoxLayout(draws_group);
+  draws_layout->addWidget(draws_);
+  draws_layout->addWidget(reprint_);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(delete_);
   buttons->addWidget(cancel_);
   auto* root = new QVBoxLayout(this);
   root->addLayout(period);
   root->addWidget(group_);
+  root->addWidget(draws_group, 1);
   root->addLayout(buttons);
 
   setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -72,6 +96,7 @@ WinnerDetailsWindow::WinnerDetailsWindow(AppContext& ctx, DrawKind kind, QWidget
     addAction(a);
   }
   connect(delete_, &QPushButton::clicked, this, &WinnerDetailsWindow::DeleteClicked);
+  connect(reprint_, &QPushButton::clicked, this, &WinnerDetailsWindow::ReprintClicked);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(period_->MonthList(), &QComboBox::activated, this, [this] {
     if (period_->MonthValid()) ShowMonth();
@@ -80,7 +105,10 @@ WinnerDetailsWindow::WinnerDetailsWindow(AppContext& ctx, DrawKind kind, QWidget
   auto* keys = new FormKeys(this, FocusColorOf(ctx));
   keys->SetCancelButton(cancel_);
   period_->Install(*keys, [this] { ShowMonth(); });
-  for (QWidget* w : findChildren<QWidget*>()) keys->OnKey(w, Qt::Key_F1, [this] { delete_->click(); });
+  for (QWidget* w : findChildren<QWidget*>()) {
+    keys->OnKey(w, Qt::Key_F1, [this] { delete_->click(); });
+    keys->OnKey(w, Qt::Key_F9, [this] { reprint_->click(); });
+  }
   keys->OnKey(this, Qt::Key_F1, [this] { delete_->click(); });
   keys->Install();
   period_->YearBox()->setFocus();
@@ -90,9 +118,45 @@ void WinnerDetailsWindow::ClearWinnerBoxes() {
   for (QLineEdit* e : {name_, code_, points_, services_, total_}) e->clear();
 }
 
+void WinnerDetailsWindow::ShowDraws() {
+  kept_.clear();
+  try {
+    kept_ = ReadDrawLog(ctx_.db, kind_, period_->Year(), period_->Month());
+  } catch (const DbError&) {
+  }
+  draws_->setRowCount(static_cast<int>(kept_.size()));
+  for (int row = 0; row < static_cast<int>(kept_.size()); ++row) {
+    const DrawLogEntry& e = kept_[static_cast<size_t>(row)];
+    const QStringList cells = {QString::number(e.r),          e.date, e.time, e.user, QString::number(e.tickets.count),
+                               QString::number(e.outcome.ticket), e.outcome.name,
+                               e.registered ? aw::kLogRegistered : aw::kLogNotRegistered};
+    for (int c = 0; c < cells.size(); ++c) draws_->setItem(row, c, new QTableWidgetItem(cells[c]));
+  }
+  draws_->resizeColumnsToContents();
+  if (!kept_.empty()) draws_->setCurrentCell(static_cast<int>(kept_.size()) - 1, 0);
+  reprint_->setEnabled(!kept_.empty());
+}
+
+std::optional<ReportJob> WinnerDetailsWindow::SelectedDrawRecord(VectorRows* rows) const {
+  const int row = draws_->currentRow();
+  if (row < 0 || row >= static_cast<int>(kept_.size())) return std::nullopt;
+  const DrawLogEntry& e = kept_[static_cast<size_t>(row)];
+  if (rows) *rows = DrawRecordRows(e.tickets);
+  return DrawRecordReport(e.tickets, &e.outcome, ctx_.state.agency_name,
+                          DrawKeptLine(e.date, e.time, e.user, e.registered));
+}
+
+void WinnerDetailsWindow::ReprintClicked() {
+  VectorRows rows({}, {});
+  const std::optional<ReportJob> job = SelectedDrawRecord(&rows);
+  if (!job) return;
+  PreviewReport(ctx_, this, *job, rows);
+}
+
 void WinnerDetailsWindow::ShowMonth() {
   ClearWinnerBoxes();
   prize_->clear();
+  ShowDraws();
   std::optional<WinnerRecord> r;
   try {
     r = LoadWinner(ctx_.db, kind_, period_->Year(), period_->Month());

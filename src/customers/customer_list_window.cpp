@@ -152,10 +152,12 @@ void CustomerListWindow::showEvent(QShowEvent* event) {
 }
 
 void CustomerListWindow::Activate() {
-  // Deleting is for administrators; adding and deleting are not offered while picking.
+  // Deleting is for administrators; adding and deleting are not offered while picking, nor to a
+  // user without the customers' right, however the list was reached.
   const bool picking = purpose_ != CustomerPickPurpose::kNone;
-  add_->setEnabled(!picking);
-  delete_->setEnabled(!picking && ctx_.state.is_administrator);
+  const bool editing = !picking && ctx_.state.permissions.Allows(Permission::kCustomers);
+  add_->setEnabled(editing);
+  delete_->setEnabled(editing && ctx_.state.is_administrator);
   add_action_->setEnabled(add_->isEnabled());
   delete_action_->setEnabled(delete_->isEnabled());
   ShowAll();
@@ -242,6 +244,7 @@ void CustomerListWindow::ConfirmOrPick() {
     accept();
     return;
   }
+  if (!ctx_.state.permissions.Allows(Permission::kCustomers)) return;
   if (!ctx_.prompter.Ask(cw::kAskEdit, PromptIcon::kWarning)) return;
   open_editor_(*this, row, 0);
   ShowAll();
@@ -250,6 +253,7 @@ void CustomerListWindow::ConfirmOrPick() {
 }
 
 void CustomerListWindow::Add() {
+  if (!add_->isEnabled()) return;
   ShowAll();
   long long code = 1;
   try {
@@ -277,6 +281,7 @@ QVariant CustomerListWindow::LastCustomerRow() const {
 }
 
 void CustomerListWindow::Delete() {
+  if (!delete_->isEnabled()) return;
   const std::optional<CustomerRow> row = CurrentRow();
   if (!row) return;
   // The question names the customer, so Del never removes one the operator did not mean.

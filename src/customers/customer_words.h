@@ -76,7 +76,7 @@ CABDESK_WORD(kMsgCustomerGone, "اين مشتري ديگر وجود ندارد")
 // Statements
 CABDESK_WORD(kSqlAllByR, "Select * From Customer ORDER BY R");
 CABDESK_WORD(kSqlAllByCode, "Select * From Customer ORDER BY Code");
-CABDESK_WORD(kSqlUnpaidServices, "Select * From KarRozA where Code_M=:P1 and Pardakht=:P2 ORDER BY TK");
+CABDESK_WORD(kSqlUnpaidServices, "Select * From KarRozA where Code_M=:P1 and Pardakht=:P2 and coalesce(TasM,0)=0 ORDER BY TK");
 CABDESK_WORD(kSqlDeleteByR, "delete from Customer where R=:P1");
 CABDESK_WORD(kSqlCodeTaken, "Select * From Customer where Code=:P1 ORDER BY Code");
 CABDESK_WORD(kSqlDuplicateSubscriber, "Select * From Customer where Name=:P2 and Family=:P3 and (Tel=:P4 or Tel2=:P4 or Tel3=:P5 or Tel4=:p6 or tel5=:P7) ORDER BY Code");

@@ -276,6 +276,22 @@ bool CustomerCodeTaken(const Database& db, long long code) {
   return db.Exists(cw::kSqlCodeTaken, {{kP1, CodeText(code)}});
 }
 
+namespace {
+
+// Renames the customer, in the same transaction, in every row of the year's file that names him by
+// code: his services (their bill, his work reports, his draw tickets), the draw's ticket list if
+// one is built, and the months he won. Left behind, his unpaid services would drop off his bill and
+// a later subscriber given the old code would inherit them.
+void CarryCustomerCode(Database& db, long long former, long long code) {
+  const Binds numbers = {{QStringLiteral(":P1"), code}, {QStringLiteral(":P2"), former}};
+  db.Run(QStringLiteral("Update KarRozA Set Code_M=:P1 where Code_M=:P2"), numbers);
+  const Binds texts = {{QStringLiteral(":P1"), CodeText(code)}, {QStringLiteral(":P2"), CodeText(former)}};
+  db.Run(QStringLiteral("Update GMR_Temp Set Code=:P1 where Code=:P2"), texts);
+  db.Run(QStringLiteral("Update GMR Set KM=:P1 where trim(KM)=:P2"), texts);
+}
+
+}  // namespace
+
 CustomerDeleteResult DeleteCustomer(Database& db, long long r, const QString& code) {
   try {
     Transaction t(db);
@@ -316,7 +332,11 @@ SubscriptionSaveResult SaveSubscriptionChanges(Database& db, const SubscriptionF
   if (!code) return SubscriptionSaveResult::kBadCode;
   try {
     Transaction t(db);
-    if (*code != ParseCustomerCode(origin.code).value_or(-1) && CustomerCodeTaken(db, *code)) {
+    // A new code must be free of services too (a deleted subscriber's, a caller's not yet
+    // registered): his services would merge with them.
+    if (*code != ParseCustomerCode(origin.code).value_or(-1) &&
+        (CustomerCodeTaken(db, *code) ||
+         db.Exists(QStringLiteral("Select 1 From KarRozA where Code_M=:P1"), {{kP1, *code}}))) {
       return SubscriptionSaveResult::kDuplicateCode;
     }
     const bool same_person = form.name.trimmed() == origin.name.trimmed() &&
@@ -331,6 +351,8 @@ SubscriptionSaveResult SaveSubscriptionChanges(Database& db, const SubscriptionF
                          binds);
     if (q.numRowsAffected() < 1) return SubscriptionSaveResult::kMissing;
     q.finish();
+    const std::optional<long long> former = ParseCustomerCode(origin.code);
+    if (former && *former != *code) CarryCustomerCode(db, *former, *code);
     t.Commit();
     return SubscriptionSaveResult::kSaved;
   } catch (const DbError&) {

@@ -112,7 +112,7 @@ enum class SubscriptionSaveResult {
   kSaved,
   kIncomplete,           // family name or address empty
   kBadCode,              // code blank or not a number
-  kDuplicateCode,        // another customer has the code
+  kDuplicateCode,        // another customer has the code (an edit: or services still name it)
   kDuplicateSubscriber,  // same name and family with a shared telephone number
   kMissing,              // the edited row is no longer there; nothing written
   kFailed,               // the database refused; nothing written
@@ -120,7 +120,8 @@ enum class SubscriptionSaveResult {
 
 // Add mode: the new row with R = the code, MB = 0.
 SubscriptionSaveResult SaveNewSubscription(Database& db, const SubscriptionForm& form);
-// Edit mode: rewrites the row whose R is origin.r.
+// Edit mode: rewrites the row whose R is origin.r. A new code carries his services, his draw tickets
+// and the months he won with him, in the same transaction.
 SubscriptionSaveResult SaveSubscriptionChanges(Database& db, const SubscriptionForm& form,
                                                const SubscriptionOrigin& origin);
 

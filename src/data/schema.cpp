@@ -37,7 +37,7 @@ static const char* const kCreate[] = {
         TKM INTEGER, Code_M INTEGER, NF_M TEXT, Family TEXT, Tel TEXT, Address TEXT, Address2 TEXT, Target TEXT,
         PriceM TEXT, TimeT TEXT, PriceT TEXT, et TEXT, B TEXT, MB TEXT, Price NUMERIC, DKomo TEXT,
         Komo NUMERIC, Code_R TEXT, NF_R TEXT, NF_RD TEXT, TelR TEXT, Type TEXT, Color TEXT, Number_M TEXT,
-        Pardakht TEXT, Tas INTEGER DEFAULT 0, SM INTEGER))",
+        Pardakht TEXT, Tas INTEGER DEFAULT 0, SM INTEGER, TasM INTEGER DEFAULT 0))",
     R"(CREATE TABLE Service ("1" NUMERIC, "2" NUMERIC, "3" NUMERIC, "4" NUMERIC, "5" NUMERIC, "6" NUMERIC,
         "7" NUMERIC, "8" NUMERIC, "9" NUMERIC, "10" NUMERIC, "11" NUMERIC, "14" NUMERIC, "15" NUMERIC,
         "16" NUMERIC, "17" NUMERIC, "18" NUMERIC, "19" NUMERIC, "20" NUMERIC, "21" NUMERIC, CC NUMERIC,
@@ -212,6 +212,28 @@ static void CreateServerOrderIndexes(Database& db) {
   for (const char* sql : kServerOrderIndexes) db.TryRun(QString::fromUtf8(sql));
 }
 
+// The customer's settlement of a service with the agency, kept apart from the driver's (`Tas`):
+// 1 once the customer has paid the agency the fare of a service he took unpaid (migration 14).
+// A file made before it holds the services its customers settled as "شده" with `Tas` 1, which
+// the customer's bill already leaves out; its other services start unsettled with the customer.
+static const char* const kCustomerSettledColumn = "ALTER TABLE KarRozA ADD COLUMN TasM INTEGER DEFAULT 0";
+
+// Every draw made, kept whether its winner was registered or the draw was cancelled (migration
+// 15): the month and kind, when and by whom, the number of tickets, the ticket drawn (and those of
+// last month's winner drawn again), the person drawn, the holders' ticket ranges (so its record
+// prints again as it was) and whether its winner was registered. Not among the
+// tables a file must hold to open: a file made before it gets it when it is opened.
+static const char* const kDrawLogTable =
+    R"(CREATE TABLE IF NOT EXISTS GMR_Log (R INTEGER, Sal INTEGER, Mah TEXT, Kind TEXT, DateD TEXT, TimeD TEXT,
+        UserName TEXT, Tickets INTEGER, Ticket INTEGER, Redrawn TEXT, Excluded TEXT, Name TEXT, Code TEXT,
+        Services INTEGER, Total TEXT, Points INTEGER, PerPoint INTEGER, Holders TEXT, State TEXT))";
+
+static void CreateDrawLog(Database& db) {
+  const QString create = QString::fromUtf8(kDrawLogTable);
+  db.Run(db.IsPostgres() ? pg::CreateTableForPostgres(create) : create);
+  db.Run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_gmr_log_month ON GMR_Log(Sal, Mah, Kind, R)"));
+}
+
 void CreateTables(Database& db) {
   for (const char* sql : kCreate) {
     QString create = QString::fromUtf8(sql);
@@ -233,6 +255,7 @@ void CreateTables(Database& db) {
   CreateCallerNumberIndexes(db);
   CreateArchivePageIndexes(db);
   CreateServerOrderIndexes(db);
+  CreateDrawLog(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
 }
 
@@ -283,6 +306,10 @@ void UpgradeSchema(Database& db) {
   if (version < 11) CreateArchivePageIndexes(db);
   if (version < 12) CreateServerOrderIndexes(db);
   if (version >= 11 && version < 13) RemakeServerArchiveIndexes(db);
+  if (version < 14 && !HasColumn(db, QStringLiteral("KarRozA"), QStringLiteral("TasM"))) {
+    db.Run(QString::fromUtf8(kCustomerSettledColumn));
+  }
+  if (version < 15) CreateDrawLog(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
   t.Commit();
 }
@@ -299,6 +326,7 @@ void ClearNewYearTables(Database& db) {
       "delete from DateKomo",
       "delete from GMR",
       "delete from GMR_Temp",
+      "delete from GMR_Log",
       "delete from InputC",
       "delete from OutPutC",
       "delete from NobatSh",

@@ -199,8 +199,9 @@ void DriverListWindow::showEvent(QShowEvent* event) {
 void DriverListWindow::Activate() {
   const bool manage = purpose_ == DriverWindowPurpose::kManage;
   board_group_->setEnabled(manage);
-  const bool can_add = manage;
-  const bool can_delete = manage && ctx_.state.is_administrator;
+  // The editor is not offered to a user without the drivers' right, however the list was reached.
+  const bool can_add = manage && ctx_.state.permissions.Allows(Permission::kDrivers);
+  const bool can_delete = can_add && ctx_.state.is_administrator;
   add_button_->setEnabled(can_add);
   add_action_->setEnabled(can_add);
   delete_button_->setEnabled(can_delete);
@@ -288,7 +289,7 @@ void DriverListWindow::FilterByStatus(const Counter& counter) {
 }
 
 void DriverListWindow::AddDriverClicked() {
-  if (purpose_ != DriverWindowPurpose::kManage) return;
+  if (purpose_ != DriverWindowPurpose::kManage || !add_button_->isEnabled()) return;
   board_.position = PositionRule::kLast;
   ReleaseQuery();  // the editor writes
   const SavedRecord saved(ctx_.db, QStringLiteral("R_AS"), QStringLiteral("Code"));
@@ -315,7 +316,7 @@ void DriverListWindow::EditOrPick() {
     GoToRow(keep);
     return;
   }
-  if (purpose_ != DriverWindowPurpose::kManage) return;
+  if (purpose_ != DriverWindowPurpose::kManage || !ctx_.state.permissions.Allows(Permission::kDrivers)) return;
   if (!ctx_.prompter.Ask(w::kAskEdit, PromptIcon::kWarning)) return;
   board_.position = PositionRule::kRemembered;
   board_.remembered_row = grid_->currentIndex().row();
@@ -335,7 +336,7 @@ void DriverListWindow::AfterEditor(const QVariant& saved_code) {
 }
 
 void DriverListWindow::DeleteClicked() {
-  if (purpose_ != DriverWindowPurpose::kManage || !ctx_.state.is_administrator) return;
+  if (purpose_ != DriverWindowPurpose::kManage || !delete_button_->isEnabled()) return;
   const std::optional<DriverRow> row = CurrentRow();
   if (!row) return;
   if (!StatusAllowsDelete(*row)) {

@@ -14,6 +14,7 @@
 
 #include "data/failure_cause.h"
 #include "data/data_words.h"
+#include "shell/program_state.h"
 #include "services/destination_editor_window.h"
 #include "services/service_words.h"
 #include "services/settings_masks_widget.h"
@@ -131,7 +132,14 @@ DestinationListWindow::DestinationListWindow(AppContext& ctx, DestinationWindowP
 
   // Everyone may add and edit; only administrators delete. Picking for a service or its end
   // neither adds nor deletes.
-  const bool may_delete = MayDeleteDestinations(ctx.state);
+  // Without the destinations' right nothing is added, edited or deleted, however the list was
+  // reached (a picker of quick registration, a side button): it only picks.
+  may_edit_ = ctx.state.permissions.Allows(Permission::kDestinations);
+  if (!may_edit_) {
+    add_button_->setEnabled(false);
+    add_action_->setEnabled(false);
+  }
+  const bool may_delete = may_edit_ && MayDeleteDestinations(ctx.state);
   delete_button_->setEnabled(may_delete);
   delete_action_->setEnabled(may_delete);
   if (purpose_ == DestinationWindowPurpose::kPickDestinationForService ||
@@ -195,7 +203,7 @@ void DestinationListWindow::EditOrPick() {
   const std::optional<DestinationRow> row = CurrentRow();
   if (!row) return;
   if (purpose_ == DestinationWindowPurpose::kManageDestinations || purpose_ == DestinationWindowPurpose::kNone) {
-    if (row->code.isEmpty()) return;
+    if (row->code.isEmpty() || !may_edit_) return;
     if (!ctx_.prompter.Ask(w::kAskEditDestination)) return;
     ReleaseList();
     const SavedRecord saved(ctx_.db, QStringLiteral("Target"), QStringLiteral("Code"), row->code);

@@ -43,6 +43,7 @@ class DestinationListWindow : public QDialog {
   AppContext& ctx_;
   DestinationWindowPurpose purpose_;
   std::optional<DestinationRow> picked_;
+  bool may_edit_ = true;  // the user has the destinations' right
   QSqlQueryModel* model_ = nullptr;
   QTableView* grid_ = nullptr;           // DBGrid1
   QLineEdit* code_search_ = nullptr;     // MaskEdit1

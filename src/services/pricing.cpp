@@ -223,6 +223,27 @@ std::optional<QString> CommissionAmount(const QString& total, const QString& per
   return HundredthsText(static_cast<qint64>(hundredths));
 }
 
+std::optional<SavedCommission> CommissionAtSave(const QString& total, const QString& percent_box,
+                                                const PricingSettings& settings, PercentSource source, int setting2) {
+  const QString shown = ToAsciiDigits(percent_box).trimmed();
+  // The percents the program itself writes into the box; any other was typed and stays.
+  const bool programs = shown.isEmpty() || shown == settings.fixed_commission_percent.trimmed() ||
+                        shown == QLatin1String("10") || (setting2 == 0 && shown == QLatin1String("0"));
+  SavedCommission saved;
+  if (programs) {
+    const std::optional<QString> rule = source == PercentSource::kGated ? GatedCommissionPercent(total, settings, setting2)
+                                                                        : CommissionPercent(total, settings);
+    if (!rule) return std::nullopt;
+    saved.percent = *rule;
+  } else {
+    saved.percent = shown;
+  }
+  const std::optional<QString> amount = CommissionAmount(total, saved.percent);
+  if (!amount) return std::nullopt;
+  saved.amount = *amount;
+  return saved;
+}
+
 bool IsStorableCommissionPercent(const QString& text) {
   const std::optional<qint64> percent = ReadWholeNumber(text);
   return percent && *percent <= 100;

@@ -154,4 +154,19 @@ RecomputeResult RecomputePrice(const PriceBoxes& boxes, const PricingSettings& s
                                int setting2);
 RecomputeResult RecomputePrice(const Database& db, const PriceBoxes& boxes, PercentSource source, int setting2);
 
+// ---- at the save ------------------------------------------------------------------------
+
+// The percent and commission saved with a service, from the total box as it is at the save,
+// however the operator got there (a destination picked with the mouse, a box left without Enter):
+// the percent by the rule for that total (CommissionPercent, or GatedCommissionPercent for
+// kGated) unless the box holds a percent of the operator's own (anything but empty, the fixed
+// percent, 10, or 0 where commissions are off), which stays; the amount is total × percent ÷ 100.
+// std::nullopt when the total or the percent cannot be read (the boxes are then left as they are).
+struct SavedCommission {
+  QString percent;
+  QString amount;
+};
+std::optional<SavedCommission> CommissionAtSave(const QString& total, const QString& percent_box,
+                                                const PricingSettings& settings, PercentSource source, int setting2);
+
 }  // namespace cabdesk

@@ -364,6 +364,16 @@ void EndOfServiceWindow::EnterSettlement() {
 
 void EndOfServiceWindow::SaveClicked() {
   if (!save_->isEnabled()) return;
+  // The percent and commission of the total as it is now, however the operator got here (a
+  // destination picked with the mouse, a box left without Enter); a percent of his own stays.
+  try {
+    if (const auto c = CommissionAtSave(total_->text(), percent_->text(), ReadPricingSettings(ctx_.db),
+                                        PercentSource::kGated, ctx_.state.setting2)) {
+      percent_->setText(c->percent);
+      commission_->setText(c->amount);
+    }
+  } catch (const DbError&) {
+  }
   EndInput in;
   in.driver_code = driver_.code;
   in.service_rr = service_rr_;

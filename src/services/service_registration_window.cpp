@@ -48,6 +48,11 @@ ServiceRegistrationWindow::ServiceRegistrationWindow(AppContext& ctx, ServiceLin
   connect(destination_button_, &QToolButton::clicked, this, [this] { OpenSideWindow(SideWindow::kDestinations); });
   connect(driver_name_button_, &QToolButton::clicked, this, [this] { OpenSideWindow(SideWindow::kTurnQueues); });
   connect(driver_code_button_, &QToolButton::clicked, this, [this] { OpenSideWindow(SideWindow::kDriverList); });
+  // A side button opens what its main-window button opens, under the same right.
+  customer_button_->setEnabled(ctx_.state.permissions.Allows(Permission::kCustomers));
+  destination_button_->setEnabled(ctx_.state.permissions.Allows(Permission::kDestinations));
+  driver_name_button_->setEnabled(ctx_.state.permissions.Allows(Permission::kTurnsAndLeave));
+  driver_code_button_->setEnabled(ctx_.state.permissions.Allows(Permission::kDrivers));
   // A customer typed by hand (by Enter or by the mouse) is not the one picked before: his
   // services must not be stored under that customer's code. From a call the code stays the
   // caller's (or the one reserved for him).
@@ -459,8 +464,23 @@ void ServiceRegistrationWindow::DriverNameEntered() {
   }
 }
 
+namespace {
+
+// The right a side window needs: the same as its button in the main window.
+Permission RightOf(SideWindow window) {
+  switch (window) {
+    case SideWindow::kCustomerList: return Permission::kCustomers;
+    case SideWindow::kDestinations: return Permission::kDestinations;
+    case SideWindow::kTurnQueues: return Permission::kTurnsAndLeave;
+    case SideWindow::kDriverList: return Permission::kDrivers;
+  }
+  return Permission::kDailyServices;
+}
+
+}  // namespace
+
 void ServiceRegistrationWindow::OpenSideWindow(SideWindow window) {
-  if (!links_.open_side_window) return;
+  if (!links_.open_side_window || !ctx_.state.permissions.Allows(RightOf(window))) return;
   name_->hide();
   links_.open_side_window(this, window);
   name_->show();
@@ -507,6 +527,13 @@ void ServiceRegistrationWindow::SaveClicked() {
   // A second press (or Enter held down) while saving or after the save does nothing.
   if (saving_ || saved_row_ != 0) return;
   saving_ = true;
+  // The percent and commission of the total as it is now, however the operator got here (a
+  // destination picked with the mouse, a box left without Enter); a percent of his own stays.
+  if (const auto c = CommissionAtSave(total_->text(), percent_->text(), ReadPricingSettings(ctx_.db),
+                                      PercentSource::kUngated, ctx_.state.setting2)) {
+    percent_->setText(c->percent);
+    commission_->setText(c->amount);
+  }
   const ServiceInput input = Gather();
   const QDateTime now = ctx_.clock();
   SaveResult result;

@@ -30,6 +30,11 @@ struct Permissions {
   // std::nullopt: the position was neither "1" nor "2" and leaves its controls as they were.
   std::array<std::optional<bool>, 12> allowed{};
   std::optional<bool> Get(Permission p) const { return allowed[static_cast<int>(p) - 1]; }
+  // The right as the main window's buttons read it: refused only when set to "not allowed".
+  bool Allows(Permission p) const {
+    const std::optional<bool> a = Get(p);
+    return !a.has_value() || *a;
+  }
 };
 
 struct ProgramState {

@@ -62,6 +62,11 @@ inline QString TasColumn(Database& db) {
   return db.Scalar(QStringLiteral("Select group_concat(Tas) From (Select Tas From KarRozA ORDER BY RR) AS k")).toString();
 }
 
+// "TasM" (the customer's settlement) of every service, by RR, joined: "1,0,1".
+inline QString CustomerSettledColumn(Database& db) {
+  return db.Scalar(QStringLiteral("Select group_concat(TasM) From (Select TasM From KarRozA ORDER BY RR) AS k")).toString();
+}
+
 // Komo/Malek of a driver.
 inline QString StoredBalance(Database& db, const QString& code) {
   QSqlQuery q = db.Run(QStringLiteral("Select Komo, Malek From R_AS Where Code=:P1"), {{QStringLiteral(":P1"), code}});

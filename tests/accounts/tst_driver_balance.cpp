@@ -6,6 +6,7 @@
 #include "support/server_numbers.h"
 #include "accounts/driver_balance.h"
 #include "accounts/driver_balance_words.h"
+#include "accounts/driver_settlement.h"
 #include "data/database.h"
 
 using namespace cabdesk;
@@ -18,6 +19,7 @@ struct ServiceRow {
   QString pardakht;
   QVariant price;  // stored as the window writes it: text, or NULL
   QVariant komo;
+  QVariant return_time = QVariant();  // TimeI: "0" while the car is still out
 };
 
 using Services = QList<ServiceRow>;
@@ -27,6 +29,9 @@ const QString kUnpaid = words::kPardakhtUnpaid;
 
 ServiceRow Open(const QString& pardakht, const QVariant& price, const QVariant& komo) {
   return {QStringLiteral("7"), 0, pardakht, price, komo};
+}
+ServiceRow OnTheRoad(const QString& pardakht, const QVariant& price, const QVariant& komo) {
+  return {QStringLiteral("7"), 0, pardakht, price, komo, QStringLiteral("0")};
 }
 
 }  // namespace
@@ -49,14 +54,15 @@ class DriverBalanceTest : public QObject {
     }
     int tk = 14030101;
     for (const ServiceRow& s : services) {
-      db_->Run(QStringLiteral("INSERT INTO KarRozA (TK, Code_R, Tas, Pardakht, Price, Komo) "
-                              "VALUES (:P1, :P2, :P3, :P4, :P5, :P6)"),
+      db_->Run(QStringLiteral("INSERT INTO KarRozA (TK, Code_R, Tas, Pardakht, Price, Komo, TimeI) "
+                              "VALUES (:P1, :P2, :P3, :P4, :P5, :P6, :P7)"),
                {{QStringLiteral(":P1"), tk++},
                 {QStringLiteral(":P2"), s.driver},
                 {QStringLiteral(":P3"), s.tas},
                 {QStringLiteral(":P4"), s.pardakht},
                 {QStringLiteral(":P5"), s.price},
-                {QStringLiteral(":P6"), s.komo}});
+                {QStringLiteral(":P6"), s.komo},
+                {QStringLiteral(":P7"), s.return_time}});
     }
   }
 
@@ -104,6 +110,11 @@ class DriverBalanceTest : public QObject {
         << "7" << qint64(494) << owes;  // 494.15
     QTest::newRow("less than half a rial is settled")
         << Services{Open(kPaid, "8", "0.4")} << "7" << qint64(0) << settled;
+    // Its fare and commission are fixed when it ends; the account window and the settlement leave
+    // it out until then, and so does the balance.
+    QTest::newRow("a service on the road counts once it ends")
+        << Services{Open(kPaid, "20000", "1000"), OnTheRoad(kUnpaid, "40000", "4000"), OnTheRoad(kPaid, "9000", "900")}
+        << "7" << qint64(1000) << owes;
     QTest::newRow("code with blanks finds the same services")
         << Services{Open(kPaid, "20000", "1000")} << " 7 " << qint64(1000) << owes;
     QTest::newRow("code 07 is not code 7")
@@ -125,6 +136,10 @@ class DriverBalanceTest : public QObject {
     QCOMPARE(b.amount, amount);
     QCOMPARE(b.direction, direction);
     QCOMPARE(Stored(code.trimmed()), std::make_pair(QString::number(amount), direction));
+    // What the account window shows for him.
+    const DriverAccount shown = ReadDriverAccount(*db_, code.trimmed());
+    QCOMPARE(shown.net, amount);
+    if (amount != 0) QCOMPARE(shown.pay_to_driver, direction == words::kMalekAgencyOwes);
     if (code.trimmed() != QLatin1String("07")) {
       QCOMPARE(Stored(QStringLiteral("07")).first, QStringLiteral("123456"));  // the other driver is untouched
     }

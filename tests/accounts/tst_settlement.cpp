@@ -84,8 +84,11 @@ class SettlementTest : public QObject {
         << Trips{T(d, kPaid, "40000", "3000"), T(d, kUnpaid, "4000", "1000")} << 2 << "4000" << "44000" << "0" << false;
     QTest::newRow("paid services only: the driver pays the commissions")
         << Trips{T(d, kPaid, "20000", "1000"), T(d, kPaid, "30000", "2000")} << 2 << "3000" << "50000" << "3000" << false;
-    QTest::newRow("a fare of 0 is not listed and counts nowhere here")
-        << Trips{T(d, kPaid, "20000", "1000"), T(d, kUnpaid, "0", "500")} << 1 << "1000" << "20000" << "1000" << false;
+    // What the driver owes for it is shown, so the window, the settlement and the stored balance
+    // agree; a service with neither a fare nor a commission is not listed.
+    QTest::newRow("a fare of 0 with a commission is listed and its commission counts")
+        << Trips{T(d, kPaid, "20000", "1000"), T(d, kUnpaid, "0", "500"), T(d, kUnpaid, "0", "0")} << 2 << "1500"
+        << "20000" << "1500" << false;
     QTest::newRow("another payment word, a settled service and another driver count nowhere")
         << Trips{T(d, kPaid, "20000", "1000"), T(d, QStringLiteral("x"), "90000", "9000"),
                  [&] { Trip t = T(d, kUnpaid, "70000", "7000"); t.tas = 1; return t; }(),
@@ -112,8 +115,8 @@ class SettlementTest : public QObject {
     QTEST(a.pay_to_driver, "pay_to_driver");
   }
 
-  // The settlement closes every open service of the driver (the fare-0 one too) and nothing
-  // else, writes one history row with the net on its side, and leaves the balance settled. A
+  // The settlement closes every open service of the driver (the fare-0 one too, its commission
+  // counted) and nothing else, writes one history row with the net on its side, and leaves the balance settled. A
   // second press writes nothing.
   void SettleDriverOnce_data() {
     QTest::addColumn<Trips>("trips");
@@ -124,7 +127,7 @@ class SettlementTest : public QObject {
         << Trips{T("1405/09/03", kUnpaid, "50000", "5000"), T("1405/09/05", kUnpaid, "0", "500"),
                  T("1405/09/07", kPaid, "30000", "3000"), T("1405/09/08", QStringLiteral("x"), "10", "1"),
                  T("1405/09/09", kPaid, "10000", "1000", QStringLiteral("8"))}
-        << QStringLiteral("1|%1|1405/09/03|1405/09/07|8000|80000|1405/09/30|%2|42000|0").arg(kName, time)
+        << QStringLiteral("1|%1|1405/09/03|1405/09/07|8500|80000|1405/09/30|%2|41500|0").arg(kName, time)
         << "1,1,1,0,0";
     QTest::newRow("the driver pays")
         << Trips{T("1405/09/04", kPaid, "50000", "5000"), T("1405/09/06", kPaid, "20000", "2000")}
@@ -375,38 +378,128 @@ class SettlementTest : public QObject {
     QTEST(a.TotalText(), "total");
   }
 
-  // After settling a customer every one of his services is settled and paid; his unpaid service
-  // leaves the driver's account and the driver's stored balance follows.
-  void SettleCustomerSequence() {
+  // Settling a customer takes his unpaid services off his bill and nothing else: the services stay
+  // open with their drivers as they were (Tas, Pardakht), every driver's window and stored balance
+  // stay as they were, and a second press finds nothing to settle.
+  void SettleCustomerLeavesTheDriversAlone() {
     Fill({T("1405/09/01", kUnpaid, "10000", "1000"), T("1405/09/02", kUnpaid, "20000", "2000"),
           T("1405/09/03", kPaid, "40000", "4000"), T("1405/09/04", kUnpaid, "0", "300"),
-          T("1405/09/05", kPaid, "5000", "500", QStringLiteral("8"))});
+          T("1405/09/05", kUnpaid, "5000", "500", QStringLiteral("8"))});
     Trip other = T("1405/09/06", kUnpaid, "70000", "7000");
     other.customer = QStringLiteral("6");
     AddTrip(*db_, other);
     Transaction t(*db_);
     UpdateDriverBalance(*db_, QStringLiteral("7"));
+    UpdateDriverBalance(*db_, QStringLiteral("8"));
     t.Commit();
-    QCOMPARE(StoredBalance(*db_, QStringLiteral("7")), QStringLiteral("85700/") + words::kMalekAgencyOwes);
-    QCOMPARE(ReadDriverAccount(*db_, QStringLiteral("7")).service_count, 4);
+    const QString seven = StoredBalance(*db_, QStringLiteral("7"));
+    QCOMPARE(seven, QStringLiteral("85700/") + words::kMalekAgencyOwes);
+    QCOMPARE(StoredBalance(*db_, QStringLiteral("8")), QStringLiteral("4500/") + words::kMalekAgencyOwes);
+    QCOMPARE(ReadCustomerAccount(*db_, QStringLiteral("5")).TotalText(), QStringLiteral("35000"));
 
-    const CustomerSettlementResult r = SettleCustomer(*db_, QStringLiteral("5"));
-    QCOMPARE(r.outcome, SettlementOutcome::kSettled);
-    QCOMPARE(r.drivers, QStringList({"7", "8"}));
-    QCOMPARE(TasColumn(*db_), QStringLiteral("1,1,1,1,1,0"));
-    QCOMPARE(db_->Scalar(QStringLiteral("Select count(*) From KarRozA Where Code_M=5 and Pardakht=:P1"),
-                         {{QStringLiteral(":P1"), kPaid}})
-                 .toInt(),
-             5);
+    QCOMPARE(SettleCustomer(*db_, QStringLiteral("5")).outcome, SettlementOutcome::kSettled);
     QCOMPARE(ReadCustomerAccount(*db_, QStringLiteral("5")).service_count, 0);
-    // Only the other customer's service is still open with driver 7.
-    QCOMPARE(ReadDriverAccount(*db_, QStringLiteral("7")).service_count, 1);
-    QCOMPARE(StoredBalance(*db_, QStringLiteral("7")), QStringLiteral("63000/") + words::kMalekAgencyOwes);
-    QCOMPARE(StoredBalance(*db_, QStringLiteral("8")), QStringLiteral("0/") + words::kMalekSettled);
+    QCOMPARE(ReadCustomerAccount(*db_, QStringLiteral("6")).TotalText(), QStringLiteral("70000"));
+    QCOMPARE(TasColumn(*db_), QStringLiteral("0,0,0,0,0,0"));
+    QCOMPARE(db_->Scalar(QStringLiteral("Select count(*) From KarRozA Where Pardakht=:P1"), {{QStringLiteral(":P1"), kPaid}})
+                 .toInt(),
+             1);
+    QCOMPARE(StoredBalance(*db_, QStringLiteral("7")), seven);
+    QCOMPARE(StoredBalance(*db_, QStringLiteral("8")), QStringLiteral("4500/") + words::kMalekAgencyOwes);
+    const DriverAccount a = ReadDriverAccount(*db_, QStringLiteral("7"));
+    QCOMPARE(a.service_count, 5);
+    QCOMPARE(a.NetText() + QLatin1Char('/') + (a.pay_to_driver ? words::kMalekAgencyOwes : words::kMalekDriverOwes), seven);
     QCOMPARE(History(*db_), QString());  // no history row for a customer
 
     // Pressed again: nothing to settle.
     QCOMPARE(SettleCustomer(*db_, QStringLiteral("5")).outcome, SettlementOutcome::kNothingToSettle);
+  }
+
+  // A customer settled before, between or after the settlements of his two drivers: each driver is
+  // paid the unpaid fares of the customer's services at his own settlement, the same amounts in
+  // every order, and the customer's settlement changes no driver's window or stored balance. A
+  // service still on the road is on neither the bill nor a settlement; when it ends, the customer
+  // is billed for it once and its driver gets it.
+  void CustomerAndDriversInAnyOrder_data() {
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("customer first") << QStringList{"C", "7", "8"};
+    QTest::newRow("customer between") << QStringList{"7", "C", "8"};
+    QTest::newRow("customer last") << QStringList{"7", "8", "C"};
+  }
+  void CustomerAndDriversInAnyOrder() {
+    QFETCH(QStringList, order);
+    Trip road = T("1405/09/05", kUnpaid, "7000", "700", QStringLiteral("8"));
+    road.return_time = QStringLiteral("0");
+    Trip paid_elsewhere = T("1405/09/02", kPaid, "10000", "1000");
+    paid_elsewhere.customer = QStringLiteral("6");
+    Fill({T("1405/09/01", kUnpaid, "50000", "5000"), paid_elsewhere, T("1405/09/03", kUnpaid, "20000", "2000", "8"),
+          T("1405/09/04", kPaid, "30000", "3000", "8"), road});
+    {
+      Transaction t(*db_);
+      UpdateDriverBalance(*db_, QStringLiteral("7"));
+      UpdateDriverBalance(*db_, QStringLiteral("8"));
+      t.Commit();
+    }
+    QCOMPARE(ReadCustomerAccount(*db_, QStringLiteral("5")).TotalText(), QStringLiteral("70000"));
+    for (const QString& step : order) {
+      if (step == QLatin1String("C")) {
+        const QString seven = StoredBalance(*db_, QStringLiteral("7"));
+        const QString eight = StoredBalance(*db_, QStringLiteral("8"));
+        const qint64 seven_net = ReadDriverAccount(*db_, QStringLiteral("7")).net;
+        const qint64 eight_net = ReadDriverAccount(*db_, QStringLiteral("8")).net;
+        QCOMPARE(SettleCustomer(*db_, QStringLiteral("5"), ReadCustomerAccount(*db_, QStringLiteral("5"))).outcome,
+                 SettlementOutcome::kSettled);
+        QCOMPARE(StoredBalance(*db_, QStringLiteral("7")), seven);
+        QCOMPARE(StoredBalance(*db_, QStringLiteral("8")), eight);
+        QCOMPARE(ReadDriverAccount(*db_, QStringLiteral("7")).net, seven_net);
+        QCOMPARE(ReadDriverAccount(*db_, QStringLiteral("8")).net, eight_net);
+        continue;
+      }
+      const DriverAccount a = ReadDriverAccount(*db_, step);
+      DriverSettlementRequest r = Request(a);
+      r.driver_code = step;
+      r.display_name = step;
+      QCOMPARE(SettleDriver(*db_, r).outcome, SettlementOutcome::kSettled);
+      QCOMPARE(StoredBalance(*db_, step), QStringLiteral("0/") + words::kMalekSettled);
+    }
+    // Driver 7: 50000 unpaid less 6000 commission; driver 8: 20000 unpaid less 5000.
+    QCOMPARE(db_->Scalar(QStringLiteral("Select P_beR From DateKomo Where Name='7'")).toString(), QStringLiteral("44000"));
+    QCOMPARE(db_->Scalar(QStringLiteral("Select P_beR From DateKomo Where Name='8'")).toString(), QStringLiteral("15000"));
+    QCOMPARE(ReadCustomerAccount(*db_, QStringLiteral("5")).service_count, 0);
+
+    // The service on the road ends: on the bill once, in its driver's account once.
+    db_->Run(QStringLiteral("Update KarRozA Set TimeI='11:30 صبح' Where RR=5"));
+    QCOMPARE(ReadCustomerAccount(*db_, QStringLiteral("5")).TotalText(), QStringLiteral("7000"));
+    const DriverAccount eight = ReadDriverAccount(*db_, QStringLiteral("8"));
+    QCOMPARE(eight.service_count, 1);
+    QCOMPARE(eight.NetText(), QStringLiteral("6300"));
+    QVERIFY(eight.pay_to_driver);
+  }
+
+  // A file made before the customer's settlement had a column of its own (its customers settled
+  // as "شده" with Tas 1) opens with the column added, and shows the same bills and accounts.
+  void FileOfThePreviousSchemaShowsTheSameAccounts() {
+    Trip settled_by_customer = T("1405/09/01", kPaid, "10000", "1000");
+    settled_by_customer.tas = 1;
+    Trip other = T("1405/09/04", kUnpaid, "70000", "7000");
+    other.customer = QStringLiteral("6");
+    Fill({settled_by_customer, T("1405/09/02", kUnpaid, "20000", "2000"), T("1405/09/03", kPaid, "40000", "4000"),
+          other});
+    db_->Run(QStringLiteral("ALTER TABLE KarRozA DROP COLUMN TasM"));
+    db_->Run(QStringLiteral("DROP TABLE GMR_Log"));
+    db_->Run(QStringLiteral("PRAGMA user_version=13"));
+    OpenDatabaseTables(*db_);
+    QCOMPARE(db_->Scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::kSchemaVersion);
+    QCOMPARE(db_->Scalar(QStringLiteral("Select count(*) From KarRozA Where TasM=0")).toInt(), 4);
+    QCOMPARE(db_->Scalar(QStringLiteral("Select count(*) From GMR_Log")).toInt(), 0);
+    QCOMPARE(ReadCustomerAccount(*db_, QStringLiteral("5")).TotalText(), QStringLiteral("20000"));
+    QCOMPARE(ReadCustomerAccount(*db_, QStringLiteral("6")).TotalText(), QStringLiteral("70000"));
+    const DriverAccount a = ReadDriverAccount(*db_, QStringLiteral("7"));
+    QCOMPARE(a.service_count, 3);
+    QCOMPARE(a.NetText(), QStringLiteral("77000"));
+    // New services of the file are unsettled with their customer.
+    AddTrip(*db_, T("1405/09/05", kUnpaid, "5000", "500"));
+    QCOMPARE(ReadCustomerAccount(*db_, QStringLiteral("5")).TotalText(), QStringLiteral("25000"));
   }
 
   // A bill is settled only as it was shown: a service added, changed or paid at another desk in

@@ -116,13 +116,14 @@ class SettlementWindowTest : public QObject {
     QCOMPARE(f.driver_picks, 1);
     QCOMPARE(Edit(&win, "Edit1")->text(), QStringLiteral("7"));
     QCOMPARE(Edit(&win, "Edit2")->text(), kName);
-    QCOMPARE(Rows(&win), 1);
+    // The service with no fare is listed for its commission, which the driver owes.
+    QCOMPARE(Rows(&win), 2);
     QCOMPARE(Cell(&win, 0, 0), QStringLiteral("1405/09/03"));
     QCOMPARE(Grid(&win)->model()->headerData(2, Qt::Horizontal).toString(), w::kColCommissionAmount);
-    QCOMPARE(Edit(&win, "Edit3")->text(), QStringLiteral("1"));
-    QCOMPARE(Edit(&win, "Edit4")->text(), QStringLiteral("5000"));
+    QCOMPARE(Edit(&win, "Edit3")->text(), QStringLiteral("2"));
+    QCOMPARE(Edit(&win, "Edit4")->text(), QStringLiteral("5300"));
     QCOMPARE(Edit(&win, "Edit5")->text(), QStringLiteral("50000"));
-    QCOMPARE(Edit(&win, "Edit6")->text(), QStringLiteral("45000"));
+    QCOMPARE(Edit(&win, "Edit6")->text(), QStringLiteral("44700"));
     QCOMPARE(win.findChild<QLabel*>(QStringLiteral("Label6"))->text(), w::kLabelPayToDriver);
     QCOMPARE(QApplication::focusWidget(), Grid(&win));
     Shot(&win, "driver_account");
@@ -141,12 +142,12 @@ class SettlementWindowTest : public QObject {
     QCOMPARE(Rows(&win), 0);
     QCOMPARE(Edit(&win, "Edit5")->text(), QStringLiteral("0"));
     QCOMPARE(Edit(&win, "Edit6")->text(), QStringLiteral("0"));
-    QCOMPARE(History(f.db), QStringLiteral("1|%1|1405/09/03|1405/09/03|5000|50000|%2|%3|45000|0")
+    QCOMPARE(History(f.db), QStringLiteral("1|%1|1405/09/03|1405/09/04|5300|50000|%2|%3|44700|0")
                                 .arg(kName, f.state.work_date, LongTimeText(QTime(17, 5, 9))));
     QCOMPARE(TasColumn(f.db), QStringLiteral("1,1"));
     QCOMPARE(StoredBalance(f.db, QStringLiteral("7")), QStringLiteral("0/") + words::kMalekSettled);
 
-    // Pressed again: the fare total is 0, nothing is asked or written.
+    // Pressed again: nothing is listed, nothing is asked or written.
     Key(&win, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(f.prompter.questions.size(), 2);
     QCOMPARE(f.db.Scalar(QStringLiteral("Select count(*) From DateKomo")).toInt(), 1);
@@ -157,7 +158,7 @@ class SettlementWindowTest : public QObject {
       QCOMPARE(Edit(paid, "Edit1")->text(), QStringLiteral("7"));
       QCOMPARE(Edit(paid, "Edit2")->text(), kName);
       QCOMPARE(Rows(paid), 1);
-      QCOMPARE(Cell(paid, 0, 7), QStringLiteral("45000"));
+      QCOMPARE(Cell(paid, 0, 7), QStringLiteral("44700"));
       QVERIFY(paid->findChild<QLabel*>(QStringLiteral("Label6"))->isHidden());
       Shot(paid, "paid_commissions");
     });
@@ -349,19 +350,23 @@ class SettlementWindowTest : public QObject {
     });
     QVERIFY(opened);
 
+    const QString balance = StoredBalance(f.db, QStringLiteral("7"));
     f.prompter.answers = {true};
     Key(&win, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(f.prompter.questions, QStringList{AboutRecord(w::kAskSettle, kCustomer + QStringLiteral(" (5)"))});
     QCOMPARE(Rows(&win), 0);
     QCOMPARE(Edit(&win, "Edit4")->text(), QStringLiteral("0"));
-    QCOMPARE(TasColumn(f.db), QStringLiteral("1,1,1,1"));
+    // The services on the bill are settled with the customer; their driver's side is as it was.
+    QCOMPARE(CustomerSettledColumn(f.db), QStringLiteral("1,1,0,0"));
+    QCOMPARE(TasColumn(f.db), QStringLiteral("0,0,0,0"));
     Key(&win, Qt::Key_Delete, Qt::ControlModifier);  // again: nothing asked
     QCOMPARE(f.prompter.questions.size(), 1);
-    QCOMPARE(StoredBalance(f.db, QStringLiteral("7")), QStringLiteral("0/") + words::kMalekSettled);
+    QCOMPARE(StoredBalance(f.db, QStringLiteral("7")), balance);
   }
 
-  // A service added to the bill at another desk after it was shown: the settlement writes
-  // nothing, says so, and shows the bill again; settled after that, it takes the new service too.
+  // A service added to the bill at another desk after it was shown: the printout is the bill
+  // shown; the settlement writes nothing, says so, and shows the bill again; settled after that,
+  // it takes the new service too.
   void customerBillChangedElsewhereIsShownAgain() {
     Fixture f;
     f.Trip3("1405/09/01", words::kPardakhtUnpaid, "10000", "1000");
@@ -372,16 +377,24 @@ class SettlementWindowTest : public QObject {
     Key(&win, Qt::Key_Insert);
     QCOMPARE(Edit(&win, "Edit4")->text(), QStringLiteral("30000"));
     f.Trip3("1405/09/03", words::kPardakhtUnpaid, "5000", "500");  // another desk
+    // The bill printed now is the one shown: its rows agree with the total on the screen.
+    const bool printed = OnModal([&] { Key(&win, Qt::Key_F9); }, [](QDialog* d) {
+      auto* preview = dynamic_cast<ReportPreviewWindow*>(d);
+      QVERIFY(preview);
+      QCOMPARE(preview->LastRender().rows, 2L);
+      QCOMPARE(preview->LastRender().totals.at(QStringLiteral("SumPrice")), QStringLiteral("30000"));
+    });
+    QVERIFY(printed);
     f.prompter.answers = {true};
     Key(&win, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(f.prompter.messages, QStringList{w::kMsgBillChanged});
-    QCOMPARE(TasColumn(f.db), QStringLiteral("0,0,0"));
+    QCOMPARE(CustomerSettledColumn(f.db), QStringLiteral("0,0,0"));
     QCOMPARE(Rows(&win), 3);
     QCOMPARE(Edit(&win, "Edit4")->text(), QStringLiteral("35000"));
     f.prompter.answers = {true};
     Key(&win, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(f.prompter.messages.size(), 1);
-    QCOMPARE(TasColumn(f.db), QStringLiteral("1,1,1"));
+    QCOMPARE(CustomerSettledColumn(f.db), QStringLiteral("1,1,1"));
     QCOMPARE(Rows(&win), 0);
   }
 };

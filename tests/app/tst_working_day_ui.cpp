@@ -520,9 +520,10 @@ class WorkingDayTest : public QObject {
     QCOMPARE(day.script.out_of_turn, QStringList());
     QCOMPARE(day.script.left_open, QStringList());
     QCOMPARE(day.prompter.messages, QStringList());
-    // KarRozA: Mina's service settled and paid to the agency now; driver 2's is still open.
+    // KarRozA: Mina's service settled with its driver and now paid to the agency by her (TasM),
+    // its driver's side as his settlement left it; driver 2's is still open.
     QCOMPARE(day.Service(1, QStringLiteral("Tas, Pardakht")), QStringLiteral("0|") + words::kPardakhtPaid);
-    QCOMPARE(day.Service(2, QStringLiteral("Tas, Pardakht")), QStringLiteral("1|") + words::kPardakhtPaid);
+    QCOMPARE(day.Service(2, QStringLiteral("Tas, Pardakht, TasM")), QStringLiteral("1|") + words::kPardakhtUnpaid + QStringLiteral("|1"));
     // R_AS: driver 1 settled by his settlement; driver 2's commission, on a service of the first
     // customer, is still open.
     QCOMPARE(day.Driver("1"), ew::kReadyWord + "/0/0/" + words::kMalekSettled);

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QTableWidget>
 #include <QtTest>
 
 #include "awards/award_fixture.h"
@@ -128,6 +129,8 @@ class AwardWindowsTest : public QObject {
     QTest::newRow("no prize") << false << 10000LL << false << aw::kMsgNoPrize;
     QTest::newRow("no point size") << true << 0LL << false << aw::kMsgNoPointSize;
     QTest::newRow("database refuses a ticket") << true << 10000LL << true << aw::kMsgBuildFailed;
+    // Nobody reaches a point: the operator is told, and there is nothing to draw.
+    QTest::newRow("a month without tickets") << true << 10000000LL << false << aw::kMsgNoTickets;
   }
   void drawWindowRefuses() {
     QFETCH(bool, prize);
@@ -250,6 +253,55 @@ class AwardWindowsTest : public QObject {
     QCOMPARE(app.prompter.messages, QStringList{aw::kMsgNoOtherCandidate});
     QCOMPARE(winner.result(), int(QDialog::Rejected));
     QCOMPARE(app.f.TicketRows(), qint64(0));
+  }
+
+  // Every draw is kept, the one closed without registering too; the details window lists the
+  // month's draws with when, who and what came of them, and prints any of them again after the
+  // ticket list is gone.
+  void keptDrawsListedAndReprinted() {
+    UiApp app;
+    app.state.current_user_name = QStringLiteral("ali");
+    TwoCustomers(app.f);
+    app.f.Prizes(Month(3));
+    for (bool register_winner : {false, true}) {
+      const BuildResult b = BuildDrawTickets(app.f.db, DrawKind::kCustomers, 1405, Month(3));
+      FixedGenerator g({register_winner ? 3u : 0u});
+      WinnerWindow winner(app.ctx, b.tickets, g, nullptr, 0);
+      Show(winner);
+      QTRY_VERIFY(winner.Revealed());
+      app.prompter.answers = {register_winner};
+      Find<QPushButton>(winner, register_winner ? "BitBtn1" : "BitBtn2")->click();
+      QVERIFY(!winner.isVisible());
+    }
+    QCOMPARE(app.f.TicketRows(), qint64(0));
+    WinnerDetailsWindow window(app.ctx, DrawKind::kCustomers);
+    Show(window);
+    Press(Qt::Key_Return);
+    Find<QComboBox>(window, "ComboBox1")->setCurrentIndex(2);
+    Press(Qt::Key_Return);
+    QCOMPARE(Find<QLineEdit>(window, "Edit1")->text(), QStringLiteral("Sara F"));
+    auto* draws = Find<QTableWidget>(window, "DrawsGrid");
+    QCOMPARE(draws->rowCount(), 2);
+    auto cell = [&](int r, int c) { return draws->item(r, c)->text(); };
+    QCOMPARE(cell(0, 1) + QLatin1Char(' ') + cell(0, 2), QStringLiteral("1405/09/22 10:00:00 ") + QString::fromUtf8("صبح"));
+    QCOMPARE(cell(0, 3), QStringLiteral("ali"));
+    QCOMPARE(cell(0, 4), QStringLiteral("5"));
+    QCOMPARE(cell(0, 6) + QLatin1Char('|') + cell(0, 7), QStringLiteral("Ali F|") + aw::kLogNotRegistered);
+    QCOMPARE(cell(1, 6) + QLatin1Char('|') + cell(1, 7), QStringLiteral("Sara F|") + aw::kLogRegistered);
+    VectorRows rows({}, {});
+    draws->setCurrentCell(0, 0);
+    const std::optional<ReportJob> job = window.SelectedDrawRecord(&rows);
+    QVERIFY(job);
+    const ReportLayout printed = Assigned(job->layout, job->assignments);
+    QStringList texts;
+    for (const ReportMemo& m : printed.total_memos) texts << m.text;
+    for (const ReportMemo& m : printed.header_memos) texts << m.text;
+    QVERIFY(texts.contains(aw::kRecordWinner + QStringLiteral(" Ali F")));
+    QVERIFY(texts.contains(aw::kRecordDrawn + QStringLiteral(" 1")));
+    QVERIFY(texts.join(QLatin1Char('\n')).contains(aw::kLogNotRegistered));
+    long n = 0;
+    for (rows.Start(); rows.Next();) ++n;
+    QCOMPARE(n, 2L);  // Ali and Sara with their ranges
   }
 
   // The details window shows a month's winner of its kind; F1 deletes him after the question,

@@ -9,6 +9,7 @@
 #include "support/server_numbers.h"
 #include "awards/award_fixture.h"
 #include "awards/award_words.h"
+#include "awards/draw_log.h"
 #include "awards/draw_record.h"
 #include "awards/ticket_pages.h"
 #include "data/schema.h"
@@ -46,7 +47,36 @@ std::vector<Range> StoredRuns(Database& db) {
   return runs;
 }
 
+// Every text a record prints outside its rows: the memos as assigned and the column titles.
+QStringList RecordTexts(const ReportJob& job) {
+  const ReportLayout l = Assigned(job.layout, job.assignments);
+  QStringList out;
+  for (const ReportMemo& m : l.header_memos) out << m.name + QLatin1Char('=') + m.text;
+  for (const ReportMemo& m : l.total_memos) out << m.name + QLatin1Char('=') + m.text;
+  for (const ReportColumn& c : l.columns) out << c.title.text;
+  return out;
+}
+
+QList<QVariantList> AllRows(VectorRows rows) {
+  QList<QVariantList> out;
+  rows.Start();
+  while (rows.Next()) {
+    QVariantList row;
+    for (const char* f : {"Name", "Code", "First", "Last", "Points", "Total"}) row << rows.Value(rows.IndexOf(f)).toString();
+    out << row;
+  }
+  return out;
+}
+
+struct Holding {
+  QString code;
+  QString name;  // NF_M (customers) or NF_R (drivers)
+  qint64 price;
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Holding)
 
 class DrawTest : public QObject {
   Q_OBJECT
@@ -98,6 +128,10 @@ class DrawTest : public QObject {
     QCOMPARE(AmountText(o.total_hundredths), QStringLiteral("75000"));
     QCOMPARE(o.services, 2);
     QCOMPARE(o.points, qint64(7));
+
+    // Once the customer has settled his unpaid service with the agency, its fare is paid too.
+    f.db.Run(QStringLiteral("Update KarRozA Set TasM=1 Where RR=2"));
+    QCOMPARE(BuildDrawTickets(f.db, DrawKind::kCustomers, 1405, Month(3)).tickets.count, qint64(7));
   }
 
   void driverTicketsCountAllServices() {
@@ -226,6 +260,58 @@ class DrawTest : public QObject {
       QCOMPARE(o.ticket, qint64(2));
       QCOMPARE(o.name, QStringLiteral("A F"));
     }
+  }
+
+  // Last month's winner is known by the code registered with him (KM, KR), not by his name: a
+  // namesake keeps his chance, and a blank more in the name on his services changes nothing.
+  void lastMonthsWinnerKnownByCode_data() {
+    QTest::addColumn<bool>("customers");
+    QTest::addColumn<QList<Holding>>("holdings");  // this month, 10000 rials a point
+    QTest::addColumn<QStringList>("last_winner");   // name, code
+    QTest::addColumn<QList<quint32>>("draws");
+    QTest::addColumn<QList<qint64>>("redrawn");
+    QTest::addColumn<QString>("winner_code");
+    // Customer 1 ("A F") won last month; customer 2 is also "A F".
+    QTest::newRow("a customer namesake keeps his chance")
+        << true << QList<Holding>{{"2", "A", 20000}, {"3", "B", 30000}} << QStringList{"A F", "1"}
+        << QList<quint32>{0} << QList<qint64>{} << "2";
+    QTest::newRow("the winner with a blank more in his name is drawn again")
+        << true << QList<Holding>{{"1", "A ", 20000}, {"3", "B", 30000}} << QStringList{"A F", "1"}
+        << QList<quint32>{0, 3} << QList<qint64>{1} << "3";
+    QTest::newRow("a driver namesake keeps his chance")
+        << false << QList<Holding>{{"6", "Reza", 20000}, {"7", "Ali", 30000}} << QStringList{"Reza", "5"}
+        << QList<quint32>{1} << QList<qint64>{} << "6";
+    QTest::newRow("the driver is drawn again under another code text")
+        << false << QList<Holding>{{"5", "Reza R", 20000}, {"7", "Ali", 30000}} << QStringList{"Reza", " 5 "}
+        << QList<quint32>{0, 4} << QList<qint64>{1} << "7";
+  }
+  void lastMonthsWinnerKnownByCode() {
+    QFETCH(bool, customers);
+    QFETCH(QList<Holding>, holdings);
+    QFETCH(QStringList, last_winner);
+    QFETCH(QList<quint32>, draws);
+    AwardFixture f;
+    for (const Holding& h : holdings) {
+      if (customers) {
+        f.Customer(h.code);
+        f.Service(h.code, h.name, QStringLiteral("9"), QStringLiteral("D"), 5, h.price, true);
+      } else {
+        f.Driver(h.code);
+        f.Service(QStringLiteral("1"), QStringLiteral("C"), h.code, h.name, 5, h.price, false);
+      }
+    }
+    const DrawKind kind = customers ? DrawKind::kCustomers : DrawKind::kDrivers;
+    f.Prizes(Month(4));
+    f.Prizes(Month(5));
+    QVERIFY(RegisterWinner(f.db, kind, 1405, Month(4), {last_winner[0], last_winner[1], "2", "1", "20000"}));
+    const BuildResult b = BuildDrawTickets(f.db, kind, 1405, Month(5));
+    QCOMPARE(b.tickets.count, qint64(5));
+    FixedGenerator g(std::deque<quint32>(draws.begin(), draws.end()));
+    const DrawOutcome o = DrawWinner(f.db, b.tickets, g);
+    QCOMPARE(o.status, DrawStatus::kDrawn);
+    QFETCH(QList<qint64>, redrawn);
+    QCOMPARE(QList<qint64>(o.redrawn.begin(), o.redrawn.end()), redrawn);
+    QTEST(o.code, "winner_code");
   }
 
   // Only last month's winner holds tickets: the draw ends at once, without asking the source.
@@ -418,6 +504,75 @@ class DrawTest : public QObject {
     QVERIFY(rows.Next());
     QCOMPARE(rows.Value(rows.IndexOf("First")).toLongLong(), qint64(3));
     QCOMPARE(rows.Value(rows.IndexOf("Last")).toLongLong(), qint64(5));
+  }
+
+  // Every draw is kept as it is drawn, whether its winner is registered or the draw is closed
+  // without: date, time, operator, tickets, the ticket drawn, the person. After the winner is
+  // registered and the ticket list emptied, the kept draw prints the same record as at the draw.
+  void everyDrawIsKeptAndPrintsAgain() {
+    AwardFixture f;
+    f.Customer("1");
+    f.Customer("2");
+    f.Service("1", "A", "9", "D", 2, 20000, true);
+    f.Service("2", "B", "9", "D", 2, 30000, true);
+    f.Prizes(Month(1));
+    f.Prizes(Month(2));
+    QVERIFY(RegisterWinner(f.db, DrawKind::kCustomers, 1405, Month(1), {"A F", "1", "2", "1", "20000"}));
+    const BuildResult b = BuildDrawTickets(f.db, DrawKind::kCustomers, 1405, Month(2));
+    FixedGenerator g({0, 4, 2});
+    const DrawOutcome first = DrawWinner(f.db, b.tickets, g);   // 1 redrawn, then 5
+    const DrawOutcome second = DrawWinner(f.db, b.tickets, g);  // 3
+    const std::optional<qint64> cancelled =
+        RecordDraw(f.db, b.tickets, first, {QStringLiteral("1405/03/01"), QStringLiteral("10:00:00 صبح"), "ali"});
+    const std::optional<qint64> kept =
+        RecordDraw(f.db, b.tickets, second, {QStringLiteral("1405/03/01"), QStringLiteral("10:02:00 صبح"), "reza"});
+    QVERIFY(cancelled && kept && *kept == *cancelled + 1);
+    const ReportJob printed = DrawRecordReport(b.tickets, &second, "Agency",
+                                               DrawKeptLine("1405/03/01", "10:02:00 صبح", "reza", true));
+    QVERIFY(RegisterDrawnWinner(f.db, *kept, b.tickets, {second.name, second.code, "3", "1", "30000"}));
+    QVERIFY(ClearDrawTickets(f.db));
+    QCOMPARE(f.TicketRows(), qint64(0));
+
+    const std::vector<DrawLogEntry> log = ReadDrawLog(f.db, DrawKind::kCustomers, 1405, Month(2));
+    QCOMPARE(log.size(), size_t(2));
+    QCOMPARE(log[0].registered, false);
+    QCOMPARE(log[0].user, QStringLiteral("ali"));
+    QCOMPARE(log[0].outcome.ticket, qint64(5));
+    QCOMPARE(log[0].outcome.redrawn, std::vector<qint64>{1});
+    QCOMPARE(log[1].registered, true);
+    QCOMPARE(log[1].date + QLatin1Char(' ') + log[1].time, QStringLiteral("1405/03/01 10:02:00 صبح"));
+    QCOMPARE(log[1].tickets.count, qint64(5));
+    QCOMPARE(log[1].outcome.ticket, qint64(3));
+    QCOMPARE(log[1].outcome.name, QStringLiteral("B F"));
+    QVERIFY(ReadDrawLog(f.db, DrawKind::kDrivers, 1405, Month(2)).empty());
+    const DrawLogEntry& e = log[1];
+    const ReportJob again =
+        DrawRecordReport(e.tickets, &e.outcome, "Agency", DrawKeptLine(e.date, e.time, e.user, e.registered));
+    QCOMPARE(RecordTexts(again), RecordTexts(printed));
+    QCOMPARE(AllRows(DrawRecordRows(e.tickets)), AllRows(DrawRecordRows(b.tickets)));
+    // The customer record says its fares are of paid services only (the winner's are of all).
+    QVERIFY(RecordTexts(again).contains(award_words::kColTotalPaid));
+  }
+
+  // A draw that cannot be kept is refused (the window then shows no winner); a registration that
+  // cannot mark the kept draw writes no winner either.
+  void drawNotKeptIsRefused() {
+    AwardFixture f;
+    f.Customer("1");
+    f.Service("1", "A", "9", "D", 2, 20000, true);
+    f.Prizes(Month(2));
+    const BuildResult b = BuildDrawTickets(f.db, DrawKind::kCustomers, 1405, Month(2));
+    FixedGenerator g({0, 1});
+    const DrawOutcome o = DrawWinner(f.db, b.tickets, g);
+    testing::AddFaultTrigger(f.db, QStringLiteral("keep"), QStringLiteral("BEFORE INSERT ON GMR_Log"), QStringLiteral("x"));
+    QVERIFY(!RecordDraw(f.db, b.tickets, o, {"1405/03/01", "10:00:00 صبح", "ali"}));
+    QCOMPARE(f.db.Scalar(QStringLiteral("Select count(*) From GMR_Log")).toInt(), 0);
+    f.db.Run(f.db.IsPostgres() ? QStringLiteral("DROP TRIGGER keep ON GMR_Log") : QStringLiteral("DROP TRIGGER keep"));
+    const std::optional<qint64> kept = RecordDraw(f.db, b.tickets, o, {"1405/03/01", "10:00:00 صبح", "ali"});
+    QVERIFY(kept);
+    QVERIFY(!RegisterDrawnWinner(f.db, *kept + 1, b.tickets, {o.name, o.code, "2", "1", "20000"}));
+    QCOMPARE(LoadWinner(f.db, DrawKind::kCustomers, 1405, Month(2))->name.trimmed(), QString());
+    QCOMPARE(ReadDrawLog(f.db, DrawKind::kCustomers, 1405, Month(2)).at(0).registered, false);
   }
 
   // The grid reads only the pages it shows.

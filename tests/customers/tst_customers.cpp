@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "customers/customer_words.h"
+#include "accounts/customer_settlement.h"
 #include "customers/customers.h"
 #include "data/database.h"
 #include "support/kept_statements.h"
@@ -442,23 +443,54 @@ class CustomersTest : public QObject {
 
   void deleteGuard_data() {
     QTest::addColumn<QString>("payment");
+    QTest::addColumn<int>("settled_with_agency");  // TasM
     QTest::addColumn<int>("result");
-    QTest::newRow("unpaid service") << cw::kUnpaid << static_cast<int>(CustomerDeleteResult::kHasUnpaidServices);
-    QTest::newRow("paid service") << U("شده") << static_cast<int>(CustomerDeleteResult::kDeleted);
+    QTest::newRow("unpaid service") << cw::kUnpaid << 0 << static_cast<int>(CustomerDeleteResult::kHasUnpaidServices);
+    QTest::newRow("paid service") << U("شده") << 0 << static_cast<int>(CustomerDeleteResult::kDeleted);
+    QTest::newRow("unpaid service the customer has settled") << cw::kUnpaid << 1
+                                                             << static_cast<int>(CustomerDeleteResult::kDeleted);
   }
   void deleteGuard() {
     QFETCH(QString, payment);
+    QFETCH(int, settled_with_agency);
     QFETCH(int, result);
     Db d;
     d.Put(5, "a", "b", {});
     d.Put(6, "c", "d", {});
-    d.db.Run(QStringLiteral("insert into KarRozA (R, TK, Code_M, Pardakht) values (1, 1, 5, :P)"), {{":P", payment}});
+    d.db.Run(QStringLiteral("insert into KarRozA (R, TK, Code_M, Pardakht, TasM) values (1, 1, 5, :P, :S)"),
+             {{":P", payment}, {":S", settled_with_agency}});
     d.db.Run(QStringLiteral("insert into KarRozA (R, TK, Code_M, Pardakht) values (2, 2, 6, :P)"), {{":P", cw::kUnpaid}});
     QCOMPARE(static_cast<int>(DeleteCustomer(d.db, 5, "5")), result);
     QCOMPARE(d.db.Exists(QStringLiteral("select * from Customer where R=5")),
              result != static_cast<int>(CustomerDeleteResult::kDeleted));
     QVERIFY(d.db.Exists(QStringLiteral("select * from Customer where R=6")));
     QCOMPARE(d.db.TransactionDepth(), 0);
+  }
+
+  // A customer given another code keeps his services (their bill), his draw tickets and the months
+  // he won, in one transaction: his bill does not go blank, he cannot be deleted while he owes, and
+  // a later subscriber given the old code owes nothing. A code that still names services (of a
+  // customer deleted or never registered) is refused.
+  void codeChangeCarriesHisRows() {
+    Db d;
+    d.Put(5, "a", "b", {"0911"});
+    d.db.Run(QStringLiteral("insert into KarRozA (R, TK, Code_M, Pardakht, Price, TimeI) values (1, 1, 5, :P, 10000, '10:00')"),
+             {{":P", cw::kUnpaid}});
+    d.db.Run(QStringLiteral("insert into KarRozA (R, TK, Code_M, Pardakht, Price, TimeI) values (2, 2, 40, :P, 7000, '10:00')"),
+             {{":P", cw::kUnpaid}});
+    d.db.Run(QStringLiteral("insert into GMR (Sal, Mah, KM) values (1405, 'x', '5')"));
+    d.db.Run(QStringLiteral("insert into GMR_Temp (R, Name, Code) values (1, 'a b', '5')"));
+    const SubscriptionOrigin origin{5, "5", "a", "b", "0911"};
+    QCOMPARE(SaveSubscriptionChanges(d.db, Form("40", "a", "b", "0911"), origin), SubscriptionSaveResult::kDuplicateCode);
+    QCOMPARE(SaveSubscriptionChanges(d.db, Form("30", "a", "b", "0911"), origin), SubscriptionSaveResult::kSaved);
+    QCOMPARE(ReadCustomerAccount(d.db, "30").TotalText(), QStringLiteral("10000"));
+    QCOMPARE(ReadCustomerAccount(d.db, "5").service_count, 0);
+    QCOMPARE(ReadCustomerAccount(d.db, "40").TotalText(), QStringLiteral("7000"));
+    QCOMPARE(d.db.Scalar(QStringLiteral("select KM from GMR")).toString(), QStringLiteral("30"));
+    QCOMPARE(d.db.Scalar(QStringLiteral("select Code from GMR_Temp")).toString(), QStringLiteral("30"));
+    QCOMPARE(DeleteCustomer(d.db, 30, "30"), CustomerDeleteResult::kHasUnpaidServices);
+    QCOMPARE(SaveNewSubscription(d.db, Form("5", "e", "f", "0922")), SubscriptionSaveResult::kSaved);
+    QCOMPARE(ReadCustomerAccount(d.db, "5").service_count, 0);
   }
 };
 

@@ -1,18 +1,22 @@
 // The driver's state seen from five tables must always agree. Random sequences of every operation
 // an operator can reach (turns, night list, leave, registration, quick registration, correction,
-// end of service, deletion from the daily list, driver settlement, driver code change and
-// deletion, queue layout switch, a new working day) run through the same core operations the
-// windows call, refusals allowed; after every step the invariants are checked. Seeds are fixed;
+// end of service, deletion from the daily list, driver settlement, customer settlement, customer
+// and driver code change, driver deletion, queue layout switch, a new working day) run through
+// the same core operations the windows call, refusals allowed; after every step the invariants are
+// checked, among them that every driver's stored balance is what his account window shows. Seeds are fixed;
 // a failure prints the seed, the step and the last steps taken.
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
 
+#include "accounts/customer_settlement.h"
 #include "accounts/driver_settlement.h"
+#include "customers/customers.h"
 #include "data/database.h"
 #include "drivers/driver_entry.h"
 #include "drivers/driver_register.h"
@@ -385,6 +389,8 @@ class Model {
       if (r.outcome == SettlementOutcome::kFailed) throw DbError(QStringLiteral("settlement failed"));
       return Count(QStringLiteral("settle ") + code, QString::number(static_cast<int>(r.outcome)));
     }
+    if (op < 95 && Chance(30)) return SettleACustomer();
+    if (op < 95 && Chance(50)) return RecodeACustomer();
     if (op < 95) {  // driver deletion
       const QString code = RandomCode();
       const DeleteDriverResult r = DeleteDriver(db_, code);
@@ -405,13 +411,91 @@ class Model {
     return Count(QStringLiteral("next day"), work_date_);
   }
 
+  // Every driver's account as his window shows it, and his stored balance.
+  QStringList DriverAccounts() const {
+    QStringList out;
+    for (const QString& code : Codes()) {
+      const DriverAccount a = ReadDriverAccount(db_, code);
+      out << QStringLiteral("%1:%2:%3:%4:%5").arg(code).arg(a.service_count).arg(a.net).arg(a.pay_to_driver).arg(
+                 db_.Scalar(QStringLiteral("Select Komo || Malek From R_AS where Code=:P1"), {{QStringLiteral(":P1"), code}})
+                     .toString());
+    }
+    return out;
+  }
+  // The bills of all customers, by code.
+  std::map<long long, QString> Bills() const {
+    std::map<long long, QString> bills;
+    for (long long c = 1; c <= 90; ++c) {
+      const CustomerAccount a = ReadCustomerAccount(db_, QString::number(c));
+      if (a.service_count > 0) bills[c] = QStringLiteral("%1/%2").arg(a.service_count).arg(a.TotalText());
+    }
+    return bills;
+  }
+
+  // The customer account window: settle a customer, whose drivers' accounts must not move.
+  QString SettleACustomer() {
+    // Mostly a customer with a bill, now and then anyone.
+    const std::map<long long, QString> bills = Bills();
+    QString code = QString::number(Pick(1, 90));
+    if (!bills.empty() && Chance(80)) {
+      auto it = bills.begin();
+      std::advance(it, Pick(0, static_cast<int>(bills.size()) - 1));
+      code = QString::number(it->first);
+    }
+    const QStringList before = DriverAccounts();
+    const CustomerSettlementResult r = SettleCustomer(db_, code, ReadCustomerAccount(db_, code));
+    if (r.outcome == SettlementOutcome::kFailed) throw DbError(QStringLiteral("customer settlement failed"));
+    if (DriverAccounts() != before) throw DbError(QStringLiteral("a customer settlement moved a driver's account"));
+    if (ReadCustomerAccount(db_, code).service_count != 0) throw DbError(QStringLiteral("the settled bill is not empty"));
+    return Count(QStringLiteral("settle customer ") + code, QString::number(static_cast<int>(r.outcome)));
+  }
+
+  // The subscription editor: a subscriber (made when missing) given another code; his bill goes
+  // with him, nobody else's changes, and no driver's account moves.
+  QString RecodeACustomer() {
+    const long long from = Pick(1, 90);
+    const auto row = [this](long long code) {
+      return db_.Scalar(QStringLiteral("Select R From Customer where Code=:P1"), {{QStringLiteral(":P1"), QString::number(code)}});
+    };
+    SubscriptionForm f;
+    f.code = QString::number(from);
+    f.name = QStringLiteral("C");
+    f.family = QStringLiteral("Customer");
+    f.tel[0] = QStringLiteral("021%1").arg(++people_);
+    f.address = QStringLiteral("Street");
+    f.tarekh_e = work_date_;
+    if (!row(from).isValid() && SaveNewSubscription(db_, f) != SubscriptionSaveResult::kSaved) {
+      throw DbError(QStringLiteral("subscription not saved"));
+    }
+    const SubscriptionOrigin origin{row(from).toLongLong(), f.code, f.name, f.family, f.tel[0]};
+    // A code in use now and then (refused), mostly one no service names yet.
+    f.code = QString::number(Chance(20) ? Pick(1, 50) : Pick(51, 90));
+    std::map<long long, QString> bills = Bills();
+    const QStringList accounts = DriverAccounts();
+    const SubscriptionSaveResult r = SaveSubscriptionChanges(db_, f, origin);
+    if (r == SubscriptionSaveResult::kFailed) throw DbError(QStringLiteral("subscription change failed"));
+    if (r == SubscriptionSaveResult::kSaved && bills.count(from) > 0) {
+      bills[f.code.toLongLong()] = bills[from];
+      if (f.code.toLongLong() != from) bills.erase(from);
+    }
+    if (Bills() != bills) throw DbError(QStringLiteral("a code change moved a bill"));
+    if (DriverAccounts() != accounts) throw DbError(QStringLiteral("a code change moved a driver's account"));
+    return Count(QStringLiteral("recode customer %1->%2").arg(from).arg(f.code), QString::number(static_cast<int>(r)));
+  }
+
   void NextDay() {
     ++day_;
     work_date_ = QStringLiteral("1405/%1/%2").arg(1 + day_ / 30, 2, 10, QLatin1Char('0')).arg(1 + day_ % 30, 2, 10, QLatin1Char('0'));
     now_ = QDateTime(now_.date().addDays(1), QTime(Pick(6, 9), Pick(0, 59)));
   }
 
-  QString CheckInvariants() const { return testing::CheckStateInvariants(db_, Layout()); }
+  QString CheckInvariants() const {
+    QStringList broken;
+    for (const QString& b : {testing::CheckStateInvariants(db_, Layout()), testing::CheckBalancesAgree(db_)}) {
+      if (!b.isEmpty()) broken << b;
+    }
+    return broken.join(QLatin1Char('\n'));
+  }
 
   QTemporaryDir dir_;
   Database db_{QStringLiteral("state_model")};
@@ -459,11 +543,16 @@ class DriverStateModelTest : public QObject {
       }
     }
     // The run reached every kind of operation, refusals and successes alike.
-    int dispatched = 0, ended = 0, recoded = 0, kept = 0, refused_turns = 0;
+    int dispatched = 0, ended = 0, recoded = 0, kept = 0, refused_turns = 0, customers_settled = 0, customers_recoded = 0;
     for (const auto& [what, times] : model.counts) {
       if ((what.startsWith(QLatin1String("register")) || what.startsWith(QLatin1String("quick"))) && what.endsWith(QLatin1String("saved"))) dispatched += times;
       if (what.startsWith(QLatin1String("end")) && what.endsWith(QLatin1String(" 0"))) ended += times;
-      if (what.startsWith(QLatin1String("recode")) && what.endsWith(QLatin1String(" 0"))) recoded += times;
+      if (what.startsWith(QLatin1String("recode ")) && !what.startsWith(QLatin1String("recode customer")) &&
+          what.endsWith(QLatin1String(" 0"))) {
+        recoded += times;
+      }
+      if (what.startsWith(QLatin1String("settle customer")) && what.endsWith(QLatin1String(" 0"))) customers_settled += times;
+      if (what.startsWith(QLatin1String("recode customer")) && what.endsWith(QLatin1String(" 0"))) customers_recoded += times;
       if (what.startsWith(QLatin1String("return")) && what.endsWith(QLatin1String(" kept"))) kept += times;
       if (what.startsWith(QLatin1String("enter")) && !what.endsWith(QLatin1String(" 0"))) refused_turns += times;
     }
@@ -475,9 +564,12 @@ class DriverStateModelTest : public QObject {
       }
       for (const auto& [what, times] : by_kind) qInfo("%s: %d", qPrintable(what), times);
     }
-    QVERIFY2(dispatched > 50 && ended > 50 && recoded > 5 && kept > 5 && refused_turns > 5,
-             qPrintable(QStringLiteral("dispatched %1 ended %2 recoded %3 kept %4 refused turns %5")
-                            .arg(dispatched).arg(ended).arg(recoded).arg(kept).arg(refused_turns)));
+    QVERIFY2(dispatched > 50 && ended > 50 && recoded > 5 && kept > 5 && refused_turns > 5 && customers_settled > 5 &&
+                 customers_recoded > 5,
+             qPrintable(QStringLiteral("dispatched %1 ended %2 recoded %3 kept %4 refused turns %5 customers settled %6 "
+                                       "recoded %7")
+                            .arg(dispatched).arg(ended).arg(recoded).arg(kept).arg(refused_turns)
+                            .arg(customers_settled).arg(customers_recoded)));
   }
 };
 

@@ -197,9 +197,10 @@ class DailyServicesTest : public QObject {
     AddDriver(*db_, QStringLiteral("7"), QStringLiteral("Hasan"), QStringLiteral("K"), words::ending::kOnServiceWord, 1);
     AddQueueRows(*db_, QStringLiteral("7"));
     AddService(*db_, ServiceSeed{});
-    ServiceSeed broken;  // another open service whose commission cannot be read: the balance fails
+    ServiceSeed broken;  // another open service, back from the road, whose commission cannot be read: the balance fails
     broken.rr = 2;
     broken.komo = QStringLiteral("x");
+    broken.time_i = QStringLiteral("11:00");
     AddService(*db_, broken);
     RecordingLinks rec;
     QCOMPARE(DeleteService(*db_, 1, rec.Links()), DeleteStatus::kFailed);

@@ -164,6 +164,31 @@ class PricingTest : public QObject {
     QCOMPARE(r.boxes.return_amount, return_amount);
   }
 
+  // The percent and commission saved from the total as it is at the save: the rule's percent
+  // (fixed 5, 10 from 800 up) unless the box holds a percent of the operator's own.
+  void CommissionAtSave_data() {
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("percent_box");
+    QTest::addColumn<PercentSource>("source");
+    QTest::addColumn<int>("setting2");
+    QTest::addColumn<QString>("saved");  // "percent/amount", or "-" when the boxes keep their texts
+    QTest::newRow("the fixed percent of a picked price above the threshold") << "1500" << "5" << PercentSource::kUngated << 5 << "10/150";
+    QTest::newRow("ten of a price lowered below the threshold") << "600" << "10" << PercentSource::kUngated << 5 << "5/30";
+    QTest::newRow("an empty percent box") << "1500" << "" << PercentSource::kUngated << 5 << "10/150";
+    QTest::newRow("a percent of his own stays") << "1500" << "7" << PercentSource::kUngated << 5 << "7/105";
+    QTest::newRow("his own in Persian digits") << "1500" << QString::fromUtf8("۷") << PercentSource::kUngated << 5 << "7/105";
+    QTest::newRow("commissions off") << "1500" << "0" << PercentSource::kGated << 0 << "0/0";
+    QTest::newRow("an unreadable total") << "15x" << "5" << PercentSource::kUngated << 5 << "-";
+  }
+  void CommissionAtSave() {
+    QFETCH(QString, total);
+    QFETCH(QString, percent_box);
+    QFETCH(PercentSource, source);
+    QFETCH(int, setting2);
+    const std::optional<SavedCommission> c = cabdesk::CommissionAtSave(total, percent_box, Rates(), source, setting2);
+    QTEST(c ? c->percent + QLatin1Char('/') + c->amount : kKeeps, "saved");
+  }
+
   void Waiting_data() {
     QTest::addColumn<QString>("hours");
     QTest::addColumn<QString>("rate");

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSqlQueryModel>
 #include <QTableView>
+#include <QSqlQuery>
 #include <QtTest>
 #include <memory>
 
@@ -229,6 +230,43 @@ class ServiceEndWindowTest : public QObject {
     QCOMPARE(Edit("Edit8")->text(), QStringLiteral("10"));
     QCOMPARE(Edit("Edit9")->text(), QStringLiteral("30000"));
     QCOMPARE(QApplication::focusWidget(), Edit("Edit6"));
+  }
+
+  // The percent and commission saved are those of the final total, however the destination came:
+  // picked with the mouse and saved at once, or its price confirmed with Enter; a typed percent
+  // stays the operator's. Fixed percent 15, 10 from 2,000,000 up.
+  void CommissionOfTheFinalTotalAtSave_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("percent");
+    QTest::newRow("picked and saved with the mouse") << "mouse" << "10";
+    QTest::newRow("price confirmed with Enter") << "enter" << "10";
+    QTest::newRow("percent typed") << "typed" << "12";
+  }
+  void CommissionOfTheFinalTotalAtSave() {
+    QFETCH(QString, how);
+    QFETCH(QString, percent);
+    app_->db.Run(QStringLiteral("UPDATE Service SET \"2\"=15, \"16\"=2000000"));
+    app_->state.setting2 = 15;
+    EndLinks links = rec_.Links();
+    links.pick_destination = [](QWidget*) { return std::optional<EndPickedDestination>({QStringLiteral("Vanak"), QStringLiteral("2500000")}); };
+    window_ = std::make_unique<EndOfServiceWindow>(app_->ctx, links);
+    QVERIFY(window_->Load(Hasan()));
+    ShowActive(window_.get());
+    app_->prompter.answers = {true};
+    Enter(Edit("Edit5"));
+    QCOMPARE(Edit("Edit8")->text(), QStringLiteral("15"));  // the fixed percent until the price is confirmed
+    if (how == QLatin1String("enter")) Enter(Edit("Edit6"));
+    if (how == QLatin1String("typed")) {
+      Edit("Edit8")->clear();
+      QTest::keyClicks(Edit("Edit8"), percent);
+    }
+    Enter(Combo("ComboBox2"));
+    Save()->click();
+    QSqlQuery q = app_->db.Run(QStringLiteral("SELECT DKomo, Komo, Price FROM KarRozA WHERE RR=3"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), percent);
+    QVERIFY(q.value(2).toLongLong() >= 2500000);
+    QCOMPARE(q.value(1).toLongLong(), q.value(2).toLongLong() * percent.toLongLong() / 100);
   }
 
   // A commission setting that cannot be applied: the documented message, the destination and

@@ -213,6 +213,8 @@ class ServiceRegistrationTest : public QObject {
     in.commission_percent = percent;
     in.commission_amount = amount;
     QCOMPARE(RegisterService(t.db, in, t.links, t.now).status, SaveStatus::kSaved);
+    // Back from the road: the balance counts a service once it has ended, as the account window does.
+    t.db.Run(QStringLiteral("Update KarRozA Set TimeI='11:00' Where R=1"));
     CorrectionInput c;
     c.service = in;
     c.row_number = 1;
@@ -335,9 +337,10 @@ class ServiceRegistrationTest : public QObject {
     QCOMPARE(t.QueueState(QStringLiteral("8")), Pair(kOut));
     QCOMPARE(t.Value(QStringLiteral("Select Temp From R_AS where Code='8'")).toInt(), 1);
     QCOMPARE(t.Value(QStringLiteral("Select Code_R From KarRozA where RR=1")).toString(), QStringLiteral("8"));
-    // The commission of 150 now counts against the new driver, and no longer against the old one.
-    QCOMPARE(t.Value(QStringLiteral("Select Komo From R_AS where Code='8'")).toLongLong(), 1350LL);
-    QCOMPARE(t.Value(QStringLiteral("Select Komo From R_AS where Code='7'")).toLongLong(), 0LL);
+    // The service is the new driver's; still on the road, it counts in neither balance until it
+    // ends, as in the account windows (the old driver's stored balance is recomputed all the same).
+    QCOMPARE(t.Value(QStringLiteral("Select Komo From R_AS where Code='8'")).toLongLong(), 0LL);
+    QCOMPARE(t.Value(QStringLiteral("Select Malek From R_AS where Code='7'")).toString(), QString::fromUtf8("تسويه حساب شده"));
   }
 
   // A changed time on an ended service whose driver is out on another service now: he is not

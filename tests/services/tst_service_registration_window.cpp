@@ -4,7 +4,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
+#include <QToolButton>
 #include <QtTest>
+
+#include "shell/program_state.h"
 
 #include "services/registration_fixture.h"
 #include "services/service_registration_window.h"
@@ -115,6 +119,76 @@ class ServiceRegistrationWindowTest : public QObject {
     Enter(Edit(w.get(), "MaskEdit9"));
     QCOMPARE(Edit(w.get(), "Edit8")->text(), QStringLiteral("10"));
     QCOMPARE(Edit(w.get(), "Edit9")->text(), QStringLiteral("150"));
+  }
+
+  // The percent and commission saved are those of the final total, however the destination came:
+  // picked with the mouse and saved at once, or its price confirmed with Enter; a typed percent
+  // stays the operator's. Fixed percent 5, 10 from 800 up; the destination costs 1500.
+  void CommissionOfTheFinalTotalAtSave_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<QString>("commission");
+    QTest::newRow("picked and saved with the mouse") << "mouse" << "10" << "150";
+    QTest::newRow("price confirmed with Enter") << "enter" << "10" << "150";
+    QTest::newRow("percent typed") << "typed" << "7" << "105";
+  }
+  void CommissionOfTheFinalTotalAtSave() {
+    QFETCH(QString, how);
+    QFETCH(QString, percent);
+    Fixture f;
+    auto w = f.Open();
+    Enter(Find<QRadioButton>(w.get(), "RadioButton1"));  // the customer picker
+    QLineEdit* destination = Edit(w.get(), "Edit1");
+    destination->clear();
+    Focus(destination);
+    Enter(destination);  // the destination picker
+    QCOMPARE(f.destination_picks, 1);
+    QCOMPARE(Edit(w.get(), "Edit8")->text(), QStringLiteral("5"));  // the fixed percent until confirmed
+    if (how == QLatin1String("enter")) {
+      Focus(Edit(w.get(), "MaskEdit9"));
+      Enter(Edit(w.get(), "MaskEdit9"));
+    }
+    if (how == QLatin1String("typed")) {
+      Edit(w.get(), "Edit8")->clear();
+      QTest::keyClicks(Edit(w.get(), "Edit8"), percent);
+    }
+    Focus(Edit(w.get(), "Edit10"));
+    Enter(Edit(w.get(), "Edit10"));  // the queue picker
+    Find<QPushButton>(w.get(), "BitBtn2")->click();
+    QCOMPARE(f.Services(), 1);
+    QSqlQuery q = f.app.db.Run(QStringLiteral("Select DKomo, Komo, Price From KarRozA"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(2).toString(), QStringLiteral("1500"));
+    QCOMPARE(q.value(0).toString(), percent);
+    QTEST(q.value(1).toString(), "commission");
+  }
+
+  // A side button opens what its main-window button opens, under the same right: without it the
+  // button is off and its window does not open.
+  void SideButtonsFollowTheRights_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("right");
+    QTest::newRow("customers") << "SpeedButton1" << int(Permission::kCustomers);
+    QTest::newRow("destinations") << "SpeedButton2" << int(Permission::kDestinations);
+    QTest::newRow("turn queues") << "SpeedButton3" << int(Permission::kTurnsAndLeave);
+    QTest::newRow("drivers") << "SpeedButton4" << int(Permission::kDrivers);
+  }
+  void SideButtonsFollowTheRights() {
+    QFETCH(QString, button);
+    QFETCH(int, right);
+    for (bool allowed : {true, false}) {
+      Fixture f;
+      int opened = 0;
+      f.links.open_side_window = [&](QWidget*, SideWindow) { ++opened; };
+      f.app.state.permissions.allowed[right - 1] = allowed;
+      auto w = f.Open();
+      auto* b = w->findChild<QToolButton*>(button);
+      QVERIFY(b);
+      QCOMPARE(b->isEnabled(), allowed);
+      b->click();
+      Q_EMIT b->clicked();  // as a shortcut would
+      QCOMPARE(opened > 0, allowed);
+    }
   }
 
   // The whole road from the departure time to the save button, by Enter alone.

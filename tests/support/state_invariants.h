@@ -11,6 +11,8 @@
 #include <map>
 #include <vector>
 
+#include "accounts/driver_balance_words.h"
+#include "accounts/driver_settlement.h"
 #include "data/database.h"
 #include "drivers/queue_words.h"
 #include "drivers/turn_queues.h"
@@ -125,6 +127,41 @@ inline QString CheckStateInvariants(const Database& db, QueueLayout layout) {
   }
   for (const QString& c : column(QStringLiteral("Select Code From R_AS GROUP BY Code HAVING count(*) > 1"))) {
     broken << QStringLiteral("driver code %1 is not unique").arg(c);
+  }
+  return broken.join(QLatin1Char('\n'));
+}
+
+// The stored balance of every driver (R_AS.Komo, Malek) is what his account window shows: the net
+// of the listed services and its direction ("تسويه حساب شده" for 0; a new driver's blank word with
+// 0 reads the same). Every broken driver, one per line; empty when all agree.
+inline QString CheckBalancesAgree(const Database& db) {
+  QStringList broken;
+  QSqlQuery q = db.Run(QStringLiteral("Select Code, Komo, Malek From R_AS ORDER BY R"));
+  struct Stored {
+    QString code;
+    qint64 amount;
+    QString direction;
+  };
+  std::vector<Stored> drivers;
+  while (q.next()) drivers.push_back({q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toString()});
+  q.finish();
+  for (const Stored& d : drivers) {
+    const DriverAccount shown = ReadDriverAccount(db, d.code);
+    const QString direction = shown.bad_amount      ? QStringLiteral("unreadable")
+                              : shown.net == 0      ? words::kMalekSettled
+                              : shown.pay_to_driver ? words::kMalekAgencyOwes
+                                                    : words::kMalekDriverOwes;
+    // A driver added and never recomputed has no direction word yet: with 0 he owes nothing.
+    const QString stored_direction =
+        d.direction.isEmpty() && d.amount == 0 ? QString(words::kMalekSettled) : d.direction;
+    if (shown.bad_amount || shown.net != d.amount || direction != stored_direction) {
+      broken << QStringLiteral("driver %1: stored %2 %3, the account window shows %4 %5")
+                    .arg(d.code)
+                    .arg(d.amount)
+                    .arg(d.direction)
+                    .arg(shown.net)
+                    .arg(direction);
+    }
   }
   return broken.join(QLatin1Char('\n'));
 }
