@@ -182,7 +182,11 @@ class ServerMaintenanceWindowTest : public QObject {
       Find<QRadioButton>(&w, "RadioButton2")->click();
       app.prompter.answers = {true};
       Find<QPushButton>(&w, "BitBtn2")->click();
-      QCOMPARE(app.prompter.messages, QStringList{mw::kMsgOperationFailed});
+      // The window's own message, then why the truncated backup could not be read.
+      QCOMPARE(app.prompter.messages.size(), 1);
+      const QStringList lines = app.prompter.messages.first().split(QLatin1Char('\n'));
+      QCOMPARE(lines.first(), mw::kMsgOperationFailed);
+      QVERIFY2(lines.size() > 1 && lines.at(1).contains(QLatin1String("pg_restore")), qPrintable(app.prompter.messages.first()));
       w.reject();
     }
     QVERIFY(app.db.IsOpen());
