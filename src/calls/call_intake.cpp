@@ -28,11 +28,6 @@ QString CallStoreFailureText(const std::exception& error) {
 }
 
 std::vector<LoggedCall> LogIncomingCalls(Database& db, const ProgramState& state, const std::vector<PendingCall>& calls) {
-  static const QString kInsert = QStringLiteral(
-      "insert into %1 (R, Line, CodeT, DateT, TimeT, TelT, NameT, FamilyT, AddT) "
-      "values (:P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8, :P9)");
-  static const QString kInsertLog = kInsert.arg(QStringLiteral("Log"));
-  static const QString kInsertArchive = kInsert.arg(QStringLiteral("Arshive"));
   std::vector<LoggedCall> logged;
   if (calls.empty()) return logged;
   logged.reserve(calls.size());
@@ -47,19 +42,7 @@ std::vector<LoggedCall> LogIncomingCalls(Database& db, const ProgramState& state
     call.caller = LookUpCaller(db, in.number, zero_marker);
     call.date = state.work_date;
     call.time = LongTimeText(in.arrived.time());
-    auto binds = [&](const QString& tel) {
-      return Binds{{QStringLiteral(":P1"), call.r},
-                   {QStringLiteral(":P2"), call.line},
-                   {QStringLiteral(":P3"), call.caller.code},
-                   {QStringLiteral(":P4"), call.date},
-                   {QStringLiteral(":P5"), call.time},
-                   {QStringLiteral(":P6"), tel},
-                   {QStringLiteral(":P7"), call.caller.name},
-                   {QStringLiteral(":P8"), call.caller.family},
-                   {QStringLiteral(":P9"), call.caller.address}};
-    };
-    db.RunKept(kInsertLog, binds(call.caller.logged_number));
-    db.RunKept(kInsertArchive, binds(call.received_number));
+    WriteCallRows(db, call);
     logged.push_back(std::move(call));
   }
   t.Commit();

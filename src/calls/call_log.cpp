@@ -118,6 +118,27 @@ int NextCallNumber(const Database& db, const QString& work_date) {
   return ok ? r + 1 : 1;
 }
 
+void WriteCallRows(Database& db, const LoggedCall& call) {
+  static const QString kInsert = QStringLiteral(
+      "insert into %1 (R, Line, CodeT, DateT, TimeT, TelT, NameT, FamilyT, AddT) "
+      "values (:P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8, :P9)");
+  static const QString kInsertLog = kInsert.arg(QStringLiteral("Log"));
+  static const QString kInsertArchive = kInsert.arg(QStringLiteral("Arshive"));
+  auto binds = [&](const QString& tel) {
+    return Binds{{QStringLiteral(":P1"), call.r},
+                 {QStringLiteral(":P2"), call.line},
+                 {QStringLiteral(":P3"), call.caller.code},
+                 {QStringLiteral(":P4"), call.date},
+                 {QStringLiteral(":P5"), call.time},
+                 {QStringLiteral(":P6"), tel},
+                 {QStringLiteral(":P7"), call.caller.name},
+                 {QStringLiteral(":P8"), call.caller.family},
+                 {QStringLiteral(":P9"), call.caller.address}};
+  };
+  db.RunKept(kInsertLog, binds(call.caller.logged_number));
+  db.RunKept(kInsertArchive, binds(call.received_number));
+}
+
 LoggedCall LogIncomingCall(Database& db, const ProgramState& state, const Clock& clock, Ringer& ringer, int line,
                            const QString& number) {
   LoggedCall call;
@@ -128,28 +149,11 @@ LoggedCall LogIncomingCall(Database& db, const ProgramState& state, const Clock&
   ringer.Beep(hz, kBeepMs);
   ringer.Beep(hz, kBeepMs);
 
-  static const QString kInsert = QStringLiteral(
-      "insert into %1 (R, Line, CodeT, DateT, TimeT, TelT, NameT, FamilyT, AddT) "
-      "values (:P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8, :P9)");
   call.date = state.work_date;
   call.time = LongTimeText(clock().time());
-  auto binds = [&](const QString& tel) {
-    return Binds{{QStringLiteral(":P1"), call.r},
-                 {QStringLiteral(":P2"), line},
-                 {QStringLiteral(":P3"), call.caller.code},
-                 {QStringLiteral(":P4"), call.date},
-                 {QStringLiteral(":P5"), call.time},
-                 {QStringLiteral(":P6"), tel},
-                 {QStringLiteral(":P7"), call.caller.name},
-                 {QStringLiteral(":P8"), call.caller.family},
-                 {QStringLiteral(":P9"), call.caller.address}};
-  };
   Transaction t(db);
   call.r = NextCallNumber(db, state.work_date);
-  static const QString kInsertLog = kInsert.arg(QStringLiteral("Log"));
-  static const QString kInsertArchive = kInsert.arg(QStringLiteral("Arshive"));
-  db.RunKept(kInsertLog, binds(call.caller.logged_number));
-  db.RunKept(kInsertArchive, binds(number));
+  WriteCallRows(db, call);
   t.Commit();
   return call;
 }

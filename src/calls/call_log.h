@@ -66,6 +66,10 @@ struct LoggedCall {
 // Looks the caller up, beeps twice (600 Hz known, 700 Hz unknown) and writes the Log and
 // Arshive rows in one transaction. Throws DbError when the rows cannot be written; nothing of
 // the call stays in either table then.
+// The call's Log row (its logged number) and Arshive row (its number as received), inside the
+// caller's transaction.
+void WriteCallRows(Database& db, const LoggedCall& call);
+
 LoggedCall LogIncomingCall(Database& db, const ProgramState& state, const Clock& clock, Ringer& ringer, int line,
                            const QString& number);
 
