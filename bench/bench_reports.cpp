@@ -1,6 +1,6 @@
 // Work reports and charts on a yearly file of 300,000 services and 500 drivers: a month's agency
-// report (the grid's statement with its first rows, as the grid's model reads them, and the
-// totals), a driver's month, the yearly chart (twelve months) and the monthly chart (one month's
+// report (the grid's statement read whole, the rows the window shows, prints and totals), in
+// money and in time mode (each service's working time from its typed times), a driver's month, the yearly chart (twelve months) and the monthly chart (one month's
 // days). Each is measured through the program's own operations (QtSql) and beside it the very
 // statements those operations ran (captured with sqlite3_trace_v2, values inlined) stepped on
 // the SQLite C API on the same connection. Prints p50/p95, the ratio of the medians and the
@@ -17,11 +17,11 @@
 #include <QGuiApplication>
 #include <QSqlDriver>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -252,17 +252,11 @@ int main(int argc, char** argv) {
   agency.month = 9;
   agency.year = 1405;
   agency.work_year = 1405;
-  QSqlQueryModel model;
-  auto report = [&](const WorkReportRequest& request) {
-    return [&, request] {
-      const WorkReportStatement st = WorkReportQuery(request);
-      QSqlQuery q(db.Connection());
-      q.prepare(st.sql);
-      for (const auto& [name, value] : st.binds) q.bindValue(name, value);
-      q.exec();
-      model.setQuery(std::move(q));
-      const WorkReportTotals totals = ComputeWorkReportTotals(db, request, true);
-      if (totals.count <= 0 || model.rowCount() <= 0) std::exit(3);
+  auto report = [&](const WorkReportRequest& request, bool money) {
+    return [&, request, money] {
+      // What the window runs: one statement read whole; the totals are added from its rows.
+      const WorkReport r = ReadWorkReport(db, request, money);
+      if (r.totals.count <= 0 || r.rows->Rows() != r.totals.count || r.totals.unreadable) std::exit(3);
     };
   };
   WorkReportRequest drivers = agency;
@@ -279,9 +273,10 @@ int main(int argc, char** argv) {
     std::function<void()> op;
   };
   const std::vector<Case> cases = {
-      {"agency report, a month (all)", 100, report(agency)},
-      {"agency report, a month (drivers)", 100, report(drivers)},
-      {"driver report, a month", 50, report(driver)},
+      {"agency report, a month (all)", 100, report(agency, true)},
+      {"agency report, a month, time mode", 100, report(agency, false)},
+      {"agency report, a month (drivers)", 100, report(drivers, true)},
+      {"driver report, a month", 50, report(driver, true)},
       {"yearly chart (12 months)", 300,
        [&] {
          if (!GatherYearlyChart(db, 1405, true).HasData()) std::exit(3);
@@ -295,22 +290,15 @@ int main(int argc, char** argv) {
          if (!GatherYearlyChart(db, 1405, false).HasData()) std::exit(3);
        }},
   };
-  // The grid's model reads this many rows when its statement is set.
-  int grid_rows = 0;
-  {
-    report(agency)();
-    grid_rows = model.rowCount();
-    model.clear();
-  }
+  // The window reads every row of its statement.
+  const int grid_rows = std::numeric_limits<int>::max();
   double load[3] = {0, 0, 0};
   getloadavg(load, 3);
-  std::printf("runs %d, load %.2f %.2f %.2f, SQLite %s, grid reads %d rows on opening\n", runs, load[0], load[1],
-              load[2], sqlite3_libversion(), grid_rows);
+  std::printf("runs %d, load %.2f %.2f %.2f, SQLite %s, the report's statement read whole\n", runs, load[0], load[1],
+              load[2], sqlite3_libversion());
   for (const Case& c : cases) {
     const std::vector<std::string> statements = Capture(h, c.op);
-    model.clear();
     const Stats ours = Measure(runs, c.op);
-    model.clear();
     const std::function<void()> raw = RawOf(h, statements, grid_rows);
     const Stats direct = Measure(runs, raw);
     Report(c.what, c.target, ours, direct, statements.size());
@@ -318,6 +306,5 @@ int main(int argc, char** argv) {
   getloadavg(load, 3);
   std::printf("load after %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   for (sqlite3_stmt* st : g_prepared) sqlite3_finalize(st);
-  model.clear();
   return 0;
 }

@@ -25,7 +25,6 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -307,18 +306,6 @@ void Measure(const std::string& what, sqlite3* h, int runs, const std::function<
              bool same_each_run = false, const std::function<std::string()>& note = {}) {
   SqliteRaw rawside(h);
   Measure(what, rawside, runs, op, target, same_each_run, note);
-}
-
-bool LoadModel(const Database& db, QSqlQueryModel& model, const QString& sql, const Binds& binds) {
-  QSqlQuery q(db.Connection());
-  bool ok = q.prepare(sql);
-  for (const auto& [name, value] : binds) q.bindValue(name, value);
-  if (!ok || !q.exec()) {
-    model.clear();
-    return false;
-  }
-  model.setQuery(std::move(q));
-  return true;
 }
 
 // A line of /proc/self/status in kB: "VmRSS:" resident now, "VmHWM:" the peak so far.
@@ -1064,7 +1051,6 @@ int main(int argc, char** argv) {
   // ---- reports and charts ----
   if (Wanted(o, "reports")) {
     const int n = runs(24, 4);
-    QSqlQueryModel model;
     Measure("agency report, a month (grid + totals)", h, n, [&](int i) {
       WorkReportRequest r;
       r.kind = WorkReportKind::kAgency;
@@ -1073,10 +1059,9 @@ int main(int argc, char** argv) {
       r.month = 1 + i % 12;
       r.year = kYear;
       r.work_year = kYear;
-      const WorkReportStatement st = WorkReportQuery(r);
-      LoadModel(db, model, st.sql, st.binds);
-      const WorkReportTotals totals = ComputeWorkReportTotals(db, r, true);
-      if (totals.count <= 0 || model.rowCount() <= 0) Fail(QStringLiteral("empty agency report"));
+      // The window's one statement, read whole; the totals are added from the rows it shows.
+      const WorkReport report = ReadWorkReport(db, r, true);
+      if (report.totals.count <= 0 || report.rows->Rows() <= 0) Fail(QStringLiteral("empty agency report"));
     }, Target{100, 2, "p95 < 100 ms, <= 2x raw"});
     Measure("yearly chart, money (12 months)", h, runs(12, 3), [&](int) {
       if (!GatherYearlyChart(db, kYear, true).HasData()) Fail(QStringLiteral("empty yearly chart"));

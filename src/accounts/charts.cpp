@@ -6,8 +6,9 @@
 #include "accounts/amount_sql.h"
 #include "accounts/money.h"
 #include "accounts/work_report_words.h"
+#include "accounts/work_time.h"
 #include "calendar/jalali.h"
-#include "data/text_forms.h"
+#include "data/row_table.h"
 
 namespace cabdesk {
 
@@ -15,20 +16,21 @@ namespace w = report_work_words;
 
 namespace {
 
-// One bar: the sum of the commissions (hundredths, shown as whole rials) or of the minutes of
-// the services the condition selects. Values SQLite holds as numbers are added inside the
-// statement; a text value is read here; a blank adds nothing; anything else is reported.
+// One bar: the sum of the commissions (hundredths, shown as whole rials) or of the working minutes
+// of the services the condition selects.
 struct BarSum {
   qint64 value = 0;
   std::optional<UnreadableAmount> unreadable;
 };
 
-BarSum SumBar(const Database& db, const QString& where, const Binds& binds, bool money_mode) {
+// Money mode: values SQLite holds as numbers are added inside the statement; a text value is read
+// here; a blank adds nothing; anything else is reported.
+BarSum SumCommissions(const Database& db, const QString& where, const Binds& binds) {
   BarSum bar;
-  const QString field = money_mode ? QStringLiteral("Komo") : QStringLiteral("TKM");
-  const QString odd = money_mode ? amount_sql::OddMoney(field) : amount_sql::OddMinutes(field);
-  const QString sql = QStringLiteral("Select sum(%2), sum(%3) From KarRozA where %1")
-                          .arg(where, money_mode ? amount_sql::Hundredths(field) : amount_sql::Minutes(field), odd);
+  const QString field = QStringLiteral("Komo");
+  const QString odd = amount_sql::OddMoney(field);
+  const QString sql =
+      QStringLiteral("Select sum(%2), sum(%3) From KarRozA where %1").arg(where, amount_sql::Hundredths(field), odd);
   QSqlQuery q = db.Run(sql, binds);
   qint64 sum = 0;
   qint64 odd_rows = 0;
@@ -42,13 +44,7 @@ BarSum SumBar(const Database& db, const QString& where, const Binds& binds, bool
         QStringLiteral("Select Tarekh, R, %2 From KarRozA where %1 and %3 ORDER BY TK, R").arg(where, field, odd), binds);
     while (rows.next()) {
       const QVariant v = rows.value(2);
-      std::optional<qint64> read;
-      if (money_mode) {
-        read = StoredHundredths(v);
-      } else {
-        const QString t = ToAsciiDigits(v.toString().trimmed());
-        if (IsAllDigits(t) && t.size() <= 12) read = t.toLongLong();
-      }
+      const std::optional<qint64> read = StoredHundredths(v);
       if (!read) {
         bar.unreadable = UnreadableAmount{rows.value(0).toString(), rows.value(1).toLongLong(), field, v.toString()};
         break;
@@ -57,8 +53,35 @@ BarSum SumBar(const Database& db, const QString& where, const Binds& binds, bool
     }
     rows.finish();
   }
-  bar.value = money_mode ? HundredthsToRials(sum) : sum;
+  bar.value = HundredthsToRials(sum);
   return bar;
+}
+
+// Time mode: each service's own working time, from its typed departure and return (the same as
+// the work reports add); a service still on the road adds nothing; a time that is no time is
+// reported.
+BarSum SumWorkMinutes(const Database& db, const QString& where, const Binds& binds) {
+  BarSum bar;
+  const RowTable rows = ReadRowTable(
+      db, QStringLiteral("Select Tarekh, R, Timeo, TarekhI, TimeI From KarRozA where %1 ORDER BY TK, R").arg(where),
+      binds);
+  for (int row = 0; row < rows.Rows(); ++row) {
+    const QString date = rows.Value(row, 0).toString();
+    const QString out = rows.Value(row, 2).toString();
+    const QString in = rows.Value(row, 4).toString();
+    const ServiceWorkTime work = ServiceWorkMinutes(date, out, rows.Value(row, 3).toString(), in);
+    if (work.state == ServiceWorkTime::State::kUnreadable) {
+      bar.unreadable = UnreadableAmount{date, rows.Value(row, 1).toLongLong(), work.field,
+                                        work.field == QLatin1String("Timeo") ? out : in};
+      break;
+    }
+    if (work.state == ServiceWorkTime::State::kMinutes) bar.value += work.minutes;
+  }
+  return bar;
+}
+
+BarSum SumBar(const Database& db, const QString& where, const Binds& binds, bool money_mode) {
+  return money_mode ? SumCommissions(db, where, binds) : SumWorkMinutes(db, where, binds);
 }
 
 void Report(const ChartProgress& progress, int percent) {

@@ -1,5 +1,6 @@
 // The figures of the yearly and monthly work charts: one bar per month of a year, or per day of
-// a month, measuring the agency's commissions (money mode) or the working minutes (time mode).
+// a month, measuring the agency's commissions (money mode) or the working minutes (time mode),
+// each service's own from its typed departure and return (accounts/work_time.h).
 // The bars are kept here, in the order they are drawn, and nowhere else.
 #pragma once
 

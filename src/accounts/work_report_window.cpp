@@ -11,9 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -25,7 +22,6 @@
 #include "shell/program_state.h"
 #include "ui/form_keys.h"
 #include "ui/prompter.h"
-#include "data/stored_values.h"
 
 namespace cabdesk {
 
@@ -138,7 +134,7 @@ void WorkReportWindow::BuildControls() {
   for (QRadioButton* r : {settled_, both_, unsettled_}) settlement_layout->addWidget(r);
   top->addWidget(settlement_group_);
 
-  model_ = new StoredValueModel(this);
+  model_ = new WorkReportModel(this);
   grid_ = new QTableView(this);
   grid_->setObjectName(QStringLiteral("DBGrid1"));
   grid_->setModel(model_);
@@ -153,7 +149,13 @@ void WorkReportWindow::BuildControls() {
   total_ = ReadOnlyBox(this, "Edit4");
   bottom->addWidget(new QLabel(w::kCountLabel, this));
   bottom->addWidget(count_);
-  bottom->addWidget(new QLabel(kind_ == WorkReportKind::kAgency ? w::kAmountTotalLabel : w::kTotalLabel, this));
+  // The total is money in money mode, hours and minutes of work in time mode.
+  total_label_ = new QLabel(!MoneyMode()                      ? w::kWorkTimeTotalLabel
+                            : kind_ == WorkReportKind::kAgency ? w::kAmountTotalLabel
+                                                               : w::kTotalLabel,
+                            this);
+  total_label_->setObjectName(QStringLiteral("TotalLabel"));
+  bottom->addWidget(total_label_);
   bottom->addWidget(total_);
   if (kind_ != WorkReportKind::kCustomer) {
     commission_ = ReadOnlyBox(this, "Edit5");
@@ -260,8 +262,8 @@ void WorkReportWindow::WireKeys() {
 }
 
 void WorkReportWindow::Reset() {
-  model_->clear();
-  shown_.reset();
+  model_->Clear();
+  shown_request_.reset();
   totals_.reset();
   DisableInputs();
   if (code_) code_->clear();
@@ -441,33 +443,32 @@ void WorkReportWindow::RunQuery() {
   // A period chosen with the mouse after its input was accepted has no value yet.
   if (!entered_period_ || *entered_period_ != SelectedPeriod()) return;
   const WorkReportRequest request = Request();
-  const WorkReportStatement statement = WorkReportQuery(request);
   count_->setText(QStringLiteral("0"));
   total_->setText(QStringLiteral("0"));
   if (commission_) commission_->setText(QStringLiteral("0"));
   totals_.reset();
-  shown_.reset();
-  model_->clear();
+  shown_request_.reset();
+  model_->Clear();
   try {
-    // Rewritten for a server like every statement of the data layer; throws when it fails.
-    model_->setQuery(ctx_.db.RunForModel(statement.sql, statement.binds));
-    const WorkReportTotals totals = ComputeWorkReportTotals(ctx_.db, request, MoneyMode());
-    shown_ = statement;
+    // One statement gives the rows shown, and their totals are added from those same rows.
+    const WorkReport report = ReadWorkReport(ctx_.db, request, MoneyMode());
+    model_->SetRows(report.rows);
+    shown_request_ = request;
     SetUpGrid();
-    count_->setText(QString::number(totals.count));
-    if (totals.unreadable) {
-      ctx_.prompter.Inform(UnreadableAmountMessage(*totals.unreadable), PromptIcon::kError);
+    count_->setText(QString::number(report.totals.count));
+    if (report.totals.unreadable) {
+      ctx_.prompter.Inform(UnreadableAmountMessage(*report.totals.unreadable), PromptIcon::kError);
     } else {
-      totals_ = totals;
-      total_->setText(totals.TotalText());
-      if (commission_) commission_->setText(totals.CommissionText());
+      totals_ = report.totals;
+      total_->setText(report.totals.TotalText());
+      if (commission_) commission_->setText(report.totals.CommissionText());
     }
   } catch (const DbError&) {
-    model_->clear();
+    model_->Clear();
+    shown_request_.reset();
     ctx_.prompter.Inform(w::kMsgDbError, PromptIcon::kError);
     return;
   }
-  shown_request_ = request;
   if (model_->rowCount() > 0) grid_->selectRow(0);
   grid_->setFocus();
 }
@@ -475,10 +476,10 @@ void WorkReportWindow::RunQuery() {
 void WorkReportWindow::SetUpGrid() {
   const std::vector<GridColumn> columns = WorkReportColumns(kind_, MoneyMode());
   QHeaderView* header = grid_->horizontalHeader();
-  const QSqlRecord record = model_->record();
+  const std::shared_ptr<const WorkReportRows> rows = model_->Rows();
   for (int c = 0; c < model_->columnCount(); ++c) grid_->setColumnHidden(c, true);
   for (size_t i = 0; i < columns.size(); ++i) {
-    const int logical = record.indexOf(columns[i].field);
+    const int logical = rows->FieldIndex(columns[i].field);
     if (logical < 0) continue;
     model_->setHeaderData(logical, Qt::Horizontal, columns[i].title);
     grid_->setColumnHidden(logical, false);
@@ -488,7 +489,7 @@ void WorkReportWindow::SetUpGrid() {
 }
 
 void WorkReportWindow::Print() {
-  if (!WorkReportPrintable(total_->text()) || !shown_ || !shown_request_ || !totals_) return;
+  if (!WorkReportPrintable(total_->text()) || !shown_request_ || !totals_) return;
   WorkReportPrint print;
   print.money_mode = MoneyMode();
   print.total = total_->text();
@@ -496,7 +497,10 @@ void WorkReportWindow::Print() {
   print.agency_name = ctx_.state.agency_name;
   if (name_) print.subject_name = name_->text();
   const ReportJob job = WorkReportPrintout(*shown_request_, print);
-  if (hooks_.print) hooks_.print(this, job, *shown_);
+  // The rows on the screen under the total on the screen, not the table read again: another
+  // desk's service saved since is not printed under a total that leaves it out.
+  WorkReportPrintRows rows(model_->Rows());
+  if (hooks_.print) hooks_.print(this, job, rows);
 }
 
 void RegisterWorkReportWindows(AppContext& ctx, WorkReportHooks hooks) {

@@ -11,15 +11,16 @@
 
 #include "accounts/work_reports.h"
 #include "reports/report_layout.h"
+#include "reports/report_rows.h"
 #include "ui/app_context.h"
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QSqlQueryModel;
 class QTableView;
 
 namespace cabdesk {
@@ -36,8 +37,8 @@ struct ReportSubject {
 struct WorkReportHooks {
   std::function<std::optional<ReportSubject>(QWidget* parent)> pick_customer;
   std::function<std::optional<ReportSubject>(QWidget* parent)> pick_driver;
-  // Shows the printout of `statement` (preview with print and PDF).
-  std::function<void(QWidget* parent, const ReportJob& job, const WorkReportStatement& statement)> print;
+  // Shows the printout of the rows the window shows (preview with print and PDF).
+  std::function<void(QWidget* parent, const ReportJob& job, ReportRows& rows)> print;
 };
 
 class WorkReportWindow : public QDialog {
@@ -83,12 +84,12 @@ class WorkReportWindow : public QDialog {
   int year_ = 0;
   QString date_text_;
   std::optional<WorkReportTotals> totals_;
-  std::optional<WorkReportStatement> shown_;
+  // The request whose rows the grid shows; the printout prints those rows with their total.
   std::optional<WorkReportRequest> shown_request_;
   FormKeys* keys_ = nullptr;
 
   QTableView* grid_ = nullptr;  // DBGrid1
-  QSqlQueryModel* model_ = nullptr;
+  WorkReportModel* model_ = nullptr;
   QGroupBox* period_group_ = nullptr;      // GroupBox1
   QRadioButton* day_ = nullptr;            // RadioButton1
   QRadioButton* month_button_ = nullptr;   // RadioButton2
@@ -108,6 +109,7 @@ class WorkReportWindow : public QDialog {
   QLineEdit* name_ = nullptr;              // Edit2
   QLineEdit* count_ = nullptr;             // Edit3
   QLineEdit* total_ = nullptr;             // Edit4
+  QLabel* total_label_ = nullptr;
   QLineEdit* commission_ = nullptr;        // Edit5
   QPushButton* pick_ = nullptr;            // BitBtn1
   QPushButton* print_ = nullptr;           // BitBtn2

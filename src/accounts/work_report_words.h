@@ -98,11 +98,14 @@ CABDESK_WORD(kPrintPaidAmount, "مبلغ پرداختي");
 CABDESK_WORD(kSubjectCustomer, "نام و فاميلي مشتري: ");
 CABDESK_WORD(kSubjectDriver, "نام و فاميلي راننده: ");
 
-// The program's own messages: an amount that is not a number, named by the service's number
-// within its day (%1), its date (%2) and the stored text (%3).
+// The program's own messages: an amount that is not a number or a time that is no time, named by
+// the service's number within its day (%1), its date (%2) and the stored text (%3).
 CABDESK_WORD(kBadFare, "مبلغ سرويس شماره %1 تاريخ %2 عدد نيست: %3");
 CABDESK_WORD(kBadCommission, "كمسيون سرويس شماره %1 تاريخ %2 عدد نيست: %3");
-CABDESK_WORD(kBadMinutes, "زمان كاركرد سرويس شماره %1 تاريخ %2 عدد نيست: %3");
+CABDESK_WORD(kBadTimeOut, "ساعت خروج سرويس شماره %1 تاريخ %2 درست نيست: %3");
+CABDESK_WORD(kBadTimeIn, "ساعت ورود سرويس شماره %1 تاريخ %2 درست نيست: %3");
+// The total box's caption in time mode, where it holds hours and minutes of work.
+CABDESK_WORD(kWorkTimeTotalLabel, "ساعت كاركرد");
 
 #undef CABDESK_WORD
 

@@ -1,12 +1,11 @@
 #include "accounts/work_reports.h"
 
-#include <QSqlQuery>
-
-#include "accounts/amount_sql.h"
 #include "accounts/date_box.h"
 #include "accounts/money.h"
 #include "accounts/work_report_words.h"
+#include "accounts/work_time.h"
 #include "calendar/jalali.h"
+#include "data/row_table.h"
 #include "data/text_forms.h"
 
 namespace cabdesk {
@@ -99,18 +98,7 @@ Binds WhereBinds(const WorkReportRequest& q, const QString& where) {
   return binds;
 }
 
-QString HundredthsSql(const QString& col) { return amount_sql::Hundredths(col); }
-QString MinutesSql(const QString& col) { return amount_sql::Minutes(col); }
-QString OddMoneySql(const QString& col) { return amount_sql::OddMoney(col); }
-QString OddMinutesSql(const QString& col) { return amount_sql::OddMinutes(col); }
-
 bool IsBlank(const QVariant& v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
-
-std::optional<qint64> ReadMinutes(const QVariant& v) {
-  const QString t = ToAsciiDigits(v.toString().trimmed());
-  if (!IsAllDigits(t) || t.size() > 12) return std::nullopt;
-  return t.toLongLong();
-}
 
 }  // namespace
 
@@ -122,7 +110,8 @@ WorkReportStatement WorkReportQuery(const WorkReportRequest& request) {
 QString UnreadableAmountMessage(const UnreadableAmount& bad) {
   QString what = w::kBadFare;
   if (bad.field == QLatin1String("Komo")) what = w::kBadCommission;
-  if (bad.field == QLatin1String("TKM")) what = w::kBadMinutes;
+  if (bad.field == QLatin1String("Timeo")) what = w::kBadTimeOut;
+  if (bad.field == QLatin1String("TimeI")) what = w::kBadTimeIn;
   return what.arg(bad.r).arg(bad.date, bad.value);
 }
 
@@ -134,87 +123,85 @@ QString WorkReportTotals::PrintedCommissionText() const {
   return QString::number(HundredthsToRials(printed_commission));
 }
 
-WorkReportTotals ComputeWorkReportTotals(const Database& db, const WorkReportRequest& request, bool money_mode) {
+WorkReport ReadWorkReport(const Database& db, const WorkReportRequest& request, bool money_mode) {
+  const WorkReportStatement statement = WorkReportQuery(request);
+  RowTable table = ReadRowTable(db, statement.sql, statement.binds);
   WorkReportTotals t;
   t.money_mode = money_mode;
-  const QString where = WhereClause(request);
-  Binds binds = WhereBinds(request, where);
+  t.count = table.Rows();
+  const int date = table.FieldIndex(QStringLiteral("Tarekh"));
+  const int number = table.FieldIndex(QStringLiteral("R"));
+  const int price = table.FieldIndex(QStringLiteral("Price"));
+  const int komo = table.FieldIndex(QStringLiteral("Komo"));
+  const int pardakht = table.FieldIndex(QStringLiteral("Pardakht"));
+  const int time_out = table.FieldIndex(QStringLiteral("Timeo"));
+  const int time_in = table.FieldIndex(QStringLiteral("TimeI"));
+  const int date_in = table.FieldIndex(QStringLiteral("TarekhI"));
   // The driver report adds only rows paid or unpaid; the others are counted.
-  QString adds = QStringLiteral("1=1");
-  if (request.kind == WorkReportKind::kDriver) {
-    adds = QStringLiteral("(Pardakht=:W1 OR Pardakht=:W2)");
-    binds.emplace_back(QStringLiteral(":W1"), w::kPaid);
-    binds.emplace_back(QStringLiteral(":W2"), w::kUnpaid);
-  }
+  const bool driver = request.kind == WorkReportKind::kDriver;
   const bool commissions = money_mode && request.kind != WorkReportKind::kCustomer;
-  // Values SQLite holds as numbers are added inside the statement, in integers; the rare text
-  // value (Persian digits, a typing slip) is read below, row by row.
-  QString amount_sql = money_mode ? HundredthsSql(QStringLiteral("Price")) : MinutesSql(QStringLiteral("TKM"));
-  QString odd = money_mode ? OddMoneySql(QStringLiteral("Price")) : OddMinutesSql(QStringLiteral("TKM"));
-  QString odd_komo = commissions ? OddMoneySql(QStringLiteral("Komo")) : QStringLiteral("0");
-  const QString sql =
-      QStringLiteral(
-          "Select count(*), sum(CASE WHEN %2 THEN %3 END), sum(CASE WHEN %2 THEN %4 END), %5, "
-          "sum(CASE WHEN (%2 AND %6=1) OR %7=1 THEN 1 ELSE 0 END) From KarRozA where %1")
-          .arg(where, adds, amount_sql, commissions ? HundredthsSql(QStringLiteral("Komo")) : QStringLiteral("0"),
-               commissions ? QStringLiteral("sum(%1)").arg(HundredthsSql(QStringLiteral("Komo"))) : QStringLiteral("0"),
-               odd, odd_komo);
-  QSqlQuery q = db.Run(sql, binds);
-  qint64 odd_rows = 0;
-  if (q.next()) {
-    t.count = q.value(0).toLongLong();
-    t.total = q.value(1).toLongLong();
-    t.commission = q.value(2).toLongLong();
-    t.printed_commission = q.value(3).toLongLong();
-    odd_rows = q.value(4).toLongLong();
-  }
-  q.finish();
-  if (odd_rows == 0) return t;
+  std::vector<qint64> minutes;
+  if (!money_mode) minutes.reserve(size_t(table.Rows()));
 
-  QSqlQuery rows = db.Run(
-      QStringLiteral("Select Tarekh, R, Price, Komo, TKM, %2 From KarRozA where %1 and (%3 OR %4) ORDER BY TK, R")
-          .arg(where, adds, odd, odd_komo),
-      binds);
-  while (rows.next()) {
-    const bool row_adds = rows.value(5).toBool();
-    auto bad = [&](const char* field, const QVariant& v) {
-      t.unreadable = UnreadableAmount{rows.value(0).toString(), rows.value(1).toLongLong(), QString::fromLatin1(field),
+  for (int row = 0; row < table.Rows(); ++row) {
+    bool adds = true;
+    if (driver) {
+      const QString p = table.Value(row, pardakht).toString();
+      adds = p == w::kPaid || p == w::kUnpaid;
+    }
+    auto bad = [&](const QString& field, const QVariant& v) {
+      if (t.unreadable) return;
+      t.unreadable = UnreadableAmount{table.Value(row, date).toString(), table.Value(row, number).toLongLong(), field,
                                       v.toString()};
     };
     if (money_mode) {
-      const QVariant price = rows.value(2);
-      if (row_adds && !IsBlank(price) && price.typeId() != QMetaType::LongLong && price.typeId() != QMetaType::Double) {
-        const std::optional<qint64> h = StoredHundredths(price);
-        if (!h) {
-          bad("Price", price);
-          break;
+      if (adds) {
+        const QVariant v = table.Value(row, price);
+        if (!IsBlank(v)) {
+          const std::optional<qint64> h = StoredHundredths(v);
+          if (h) {
+            t.total = AddHundredths(t.total, *h);
+          } else {
+            bad(QStringLiteral("Price"), v);
+          }
         }
-        t.total = AddHundredths(t.total, *h);
       }
-      const QVariant komo = rows.value(3);
-      if (commissions && !IsBlank(komo) && komo.typeId() != QMetaType::LongLong && komo.typeId() != QMetaType::Double) {
-        const std::optional<qint64> h = StoredHundredths(komo);
-        if (!h) {
-          bad("Komo", komo);
-          break;
+      if (commissions) {
+        const QVariant v = table.Value(row, komo);
+        if (!IsBlank(v)) {
+          const std::optional<qint64> h = StoredHundredths(v);
+          if (h) {
+            t.printed_commission = AddHundredths(t.printed_commission, *h);
+            if (adds) t.commission = AddHundredths(t.commission, *h);
+          } else {
+            bad(QStringLiteral("Komo"), v);
+          }
         }
-        t.printed_commission = AddHundredths(t.printed_commission, *h);
-        if (row_adds) t.commission = AddHundredths(t.commission, *h);
       }
-    } else {
-      const QVariant minutes = rows.value(4);
-      if (row_adds && !IsBlank(minutes) && minutes.typeId() != QMetaType::LongLong) {
-        const std::optional<qint64> m = ReadMinutes(minutes);
-        if (!m) {
-          bad("TKM", minutes);
-          break;
-        }
-        t.total += *m;
-      }
+      continue;
     }
+    const QString out = table.Value(row, time_out).toString();
+    const QString in = table.Value(row, time_in).toString();
+    const ServiceWorkTime work =
+        ServiceWorkMinutes(table.Value(row, date).toString(), out, table.Value(row, date_in).toString(), in);
+    minutes.push_back(work.state == ServiceWorkTime::State::kMinutes ? work.minutes : -1);
+    if (!adds) continue;
+    if (work.state == ServiceWorkTime::State::kMinutes) t.total += work.minutes;
+    if (work.state == ServiceWorkTime::State::kUnreadable) bad(work.field, work.field == QLatin1String("Timeo") ? out : in);
   }
-  rows.finish();
-  return t;
+  if (t.unreadable) {
+    t.total = 0;
+    t.commission = 0;
+    t.printed_commission = 0;
+  }
+  WorkReport report;
+  report.rows = std::make_shared<const WorkReportRows>(std::move(table), money_mode, std::move(minutes));
+  report.totals = t;
+  return report;
+}
+
+WorkReportTotals ComputeWorkReportTotals(const Database& db, const WorkReportRequest& request, bool money_mode) {
+  return ReadWorkReport(db, request, money_mode).totals;
 }
 
 QString WorkReportTitle(const WorkReportRequest& q) {

@@ -5,9 +5,11 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "accounts/work_report_rows.h"
 #include "data/database.h"
 
 namespace cabdesk {
@@ -40,11 +42,12 @@ struct WorkReportStatement {
 };
 WorkReportStatement WorkReportQuery(const WorkReportRequest& request);
 
-// A service whose fare, commission or working time cannot be read as a number.
+// A service whose fare or commission cannot be read as a number, or whose departure or return
+// time is no time.
 struct UnreadableAmount {
   QString date;   // Tarekh
   qint64 r = 0;   // R, the service's number within its day
-  QString field;  // "Price", "Komo" or "TKM"
+  QString field;  // "Price", "Komo", "Timeo" or "TimeI"
   QString value;
 };
 // "the fare of the service 5 of 1405/09/12 is not a number: abc" in Persian.
@@ -67,11 +70,19 @@ struct WorkReportTotals {
   QString PrintedCommissionText() const;
 };
 
-// Counts the listed services and adds up what the mode totals: the fares (`Price`) and the
-// commissions (`Komo`) in money mode, the working minutes (`TKM`) in time mode. The customer and
-// agency reports add every row; the driver report adds only rows paid ("شده") or unpaid ("نشده").
-// Empty values add nothing; a value that is not a number is reported, never taken as 0.
+// The report's services, read by its one statement (WorkReportQuery), and their count and totals,
+// added from those same rows: the fares (`Price`) and the commissions (`Komo`) in money mode, the
+// working minutes in time mode, each service's own from its typed departure and return
+// (ServiceWorkMinutes; a service still on the road adds nothing). The customer and agency reports
+// add every row; the driver report adds only rows paid ("شده") or unpaid ("نشده"). Empty values add
+// nothing; a value that is not a number, or a time that is no time, is reported, never taken as 0.
 // Throws DbError when the statement fails.
+struct WorkReport {
+  std::shared_ptr<const WorkReportRows> rows;
+  WorkReportTotals totals;
+};
+WorkReport ReadWorkReport(const Database& db, const WorkReportRequest& request, bool money_mode);
+// The totals of ReadWorkReport.
 WorkReportTotals ComputeWorkReportTotals(const Database& db, const WorkReportRequest& request, bool money_mode);
 
 // The report's title (printout `Memo6`).

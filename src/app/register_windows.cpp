@@ -95,8 +95,7 @@ void RegisterReportAndChartWindows(AppContext& ctx) {
     if (!row) return std::nullopt;
     return ReportSubject{row->code, row->DisplayName()};
   };
-  report_hooks.print = [c](QWidget* parent, const ReportJob& job, const WorkReportStatement& statement) {
-    QueryRows rows(c->db, statement.sql, statement.binds);
+  report_hooks.print = [c](QWidget* parent, const ReportJob& job, ReportRows& rows) {
     PreviewReport(*c, parent, job, rows);
   };
   RegisterWorkReportWindows(ctx, report_hooks);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "calendar/jalali.h"
 #include "data/database.h"
 
 namespace cabdesk::testing {
@@ -17,10 +18,31 @@ struct Service {
   int tas = 0;
   QVariant price = 10000;
   QVariant komo = 1000;
+  // Working time measured between the clicks of the two windows.
   QVariant tkm = 30;
   QString tks = QStringLiteral("00:30");
+  // Departure and return as the operator typed them; the working time is theirs.
+  QString time_out = QString::fromUtf8("08:15 صبح");  // Timeo
+  QString time_in = QString::fromUtf8("08:45 صبح");   // TimeI: "0" while on the road
+  QString date_in;                                     // TarekhI; empty: none stored
   QString target = QString::fromUtf8("ميدان آزادي");
 };
+
+// A time of day as the service windows store it: 12-hour 'hh:mm', a blank, the half-day word.
+inline QString TypedTime(int minute_of_day) {
+  const QTime t = QTime(0, 0).addSecs(minute_of_day * 60);
+  return LongTimeText(t).left(5) + QLatin1Char(' ') + HalfDayWord(t);
+}
+
+// The service worked `minutes` by its typed times, from 10:00 on; its clicks' time (TKM, TKS)
+// says 3 minutes, as when both windows were saved in a hurry.
+inline Service Worked(int minutes, Service s = Service{}) {
+  s.time_out = TypedTime(10 * 60);
+  s.time_in = TypedTime(10 * 60 + minutes);
+  s.tkm = 3;
+  s.tks = QStringLiteral("00:03");
+  return s;
+}
 
 // Writes the service with the next R of its day; returns that R.
 inline qint64 AddService(Database& db, const Service& s) {
@@ -31,9 +53,10 @@ inline qint64 AddService(Database& db, const Service& s) {
       db.Scalar(QStringLiteral("Select coalesce(max(R), 0) + 1 From KarRozA where Tarekh=:P1"), {{":P1", s.date}})
           .toLongLong();
   const qint64 rr = db.Scalar(QStringLiteral("Select count(*) + 1 From KarRozA")).toLongLong();
-  db.Run(QStringLiteral("INSERT INTO KarRozA (RR, R, Tarekh, TK, Sal, Mah, Roz, Timeo, TimeI, TKS, TKM, Code_M, "
-                        "NF_M, Family, Target, Price, DKomo, Komo, Code_R, NF_R, Pardakht, Tas) VALUES (:RR, :R, :D, "
-                        ":TK, :S, :M, :Z, :TO, :TI, :TKS, :TKM, :CM, :NM, :F, :T, :P, :DK, :K, :CR, :NR, :PD, :TAS)"),
+  db.Run(QStringLiteral("INSERT INTO KarRozA (RR, R, Tarekh, TK, Sal, Mah, Roz, Timeo, TimeI, TarekhI, TKS, TKM, "
+                        "Code_M, NF_M, Family, Target, Price, DKomo, Komo, Code_R, NF_R, Pardakht, Tas) VALUES (:RR, "
+                        ":R, :D, :TK, :S, :M, :Z, :TO, :TI, :DI, :TKS, :TKM, :CM, :NM, :F, :T, :P, :DK, :K, :CR, :NR, "
+                        ":PD, :TAS)"),
          {{":RR", rr},
           {":R", r},
           {":D", s.date},
@@ -41,8 +64,9 @@ inline qint64 AddService(Database& db, const Service& s) {
           {":S", sal},
           {":M", mah},
           {":Z", roz},
-          {":TO", QString::fromUtf8("08:15 صبح")},
-          {":TI", QString::fromUtf8("08:45 صبح")},
+          {":TO", s.time_out},
+          {":TI", s.time_in},
+          {":DI", s.date_in.isEmpty() ? QVariant() : QVariant(s.date_in)},
           {":TKS", s.tks},
           {":TKM", s.tkm},
           {":CM", s.customer},

@@ -156,8 +156,9 @@ class ChartWindowTest : public QObject {
   void MonthlyKeys() {
     testing::TestApp app;
     app.state.setting2 = 0;
-    AddService(app.db, On("1405/12/30", 5, 45));
-    AddService(app.db, On("1405/12/01", 5, 30));
+    // Minutes by the typed times; the clicks' 3 minutes stored on each play no part.
+    AddService(app.db, testing::Worked(45, On("1405/12/30", 5, 3)));
+    AddService(app.db, testing::Worked(30, On("1405/12/01", 5, 3)));
     Shown shown;
     QProgressBar* bar = nullptr;
     ChartWindow win(app.ctx, ChartKind::kMonthly, Recording(shown, &bar));

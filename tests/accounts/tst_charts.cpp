@@ -12,6 +12,7 @@
 using namespace cabdesk;
 using cabdesk::testing::AddService;
 using cabdesk::testing::Service;
+using cabdesk::testing::Worked;
 namespace w = cabdesk::report_work_words;
 
 Q_DECLARE_METATYPE(QList<cabdesk::testing::Service>)
@@ -73,8 +74,9 @@ class ChartsTest : public QObject {
         << Services{On("1405/12/01", QStringLiteral("0.5"), 0), On("1405/12/02", 0.25, 0),
                     On("1405/12/03", QString::fromUtf8("۱۰۰۰"), 0), On("1405/01/01", 1, 0)}
         << QList<qint64>{1001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1} << true;
-    QTest::newRow("time mode sums minutes") << false << Services{On("1405/09/01", 999, 45), On("1405/09/05", 999, 50)}
-                                            << QList<qint64>{0, 0, 0, 95, 0, 0, 0, 0, 0, 0, 0, 0} << true;
+    QTest::newRow("time mode sums the typed times")
+        << false << Services{Worked(45, On("1405/09/01", 999, 3)), Worked(50, On("1405/09/05", 999, 3))}
+        << QList<qint64>{0, 0, 0, 95, 0, 0, 0, 0, 0, 0, 0, 0} << true;
     QTest::newRow("all zero or empty") << true
                                        << Services{On("1405/03/01", 0, 30), On("1405/04/01", QString(), 30),
                                                    On("1405/05/01", QVariant(), 30)}
@@ -133,13 +135,47 @@ class ChartsTest : public QObject {
     QCOMPARE(d.RightHeading(), w::kChartHeadingYear + QStringLiteral("1405") + w::kChartHeadingMonth + JalaliMonthName(month));
   }
 
+  // A day of four trips in time mode: each trip's own typed times, one of them across midnight;
+  // a trip still on the road adds nothing. The clicks' 2 minutes stored on each (TKM) play no part.
+  void DayOfTripsInTimeMode() {
+    const int worked[] = {90, 45, 30};
+    for (int minutes : worked) AddService(*db_, Worked(minutes, On("1405/09/05", 100, 2)));
+    Service night = On("1405/09/05", 100, 2);
+    night.time_out = QString::fromUtf8("11:30 عصر");
+    night.time_in = QString::fromUtf8("12:20 صبح");
+    night.date_in = QStringLiteral("1405/09/06");
+    AddService(*db_, night);
+    Service on_the_road = On("1405/09/05", 100, QVariant());
+    on_the_road.time_in = QStringLiteral("0");
+    AddService(*db_, on_the_road);
+    const ChartData month = GatherMonthlyChart(*db_, 1405, 9, false);
+    QVERIFY(!month.unreadable);
+    QCOMPARE(month.bars.at(30 - 5).label, QStringLiteral("5"));
+    QCOMPARE(month.bars.at(30 - 5).value, qint64(90 + 45 + 30 + 50));
+    QCOMPARE(month.bars.at(30 - 6).value, qint64(0));
+    const ChartData year = GatherYearlyChart(*db_, 1405, false);
+    QCOMPARE(year.bars.at(12 - 9).value, qint64(215));
+    // The work report of the day totals the same minutes.
+    WorkReportRequest day;
+    day.kind = WorkReportKind::kAgency;
+    day.period = ReportPeriod::kDay;
+    day.date = QStringLiteral("1405/09/05");
+    day.work_year = 1405;
+    QCOMPARE(ComputeWorkReportTotals(*db_, day, false).total, qint64(215));
+  }
+
   // A value that is not a number stops the drawing and names the service.
   void Unreadable_data() {
     QTest::addColumn<bool>("money");
     QTest::addColumn<Service>("odd");
     QTest::addColumn<QString>("value");
     QTest::newRow("commission") << true << On("1405/08/04", QStringLiteral("12o0"), 10) << "12o0";
-    QTest::newRow("minutes") << false << On("1405/08/04", 100, QStringLiteral("x")) << "x";
+    Service departure = On("1405/08/04", 100, 10);
+    departure.time_out = QStringLiteral("x");
+    QTest::newRow("departure time") << false << departure << "x";
+    Service back = On("1405/08/04", 100, 10);
+    back.time_in = QStringLiteral("08:4");
+    QTest::newRow("return time") << false << back << "08:4";
   }
   void Unreadable() {
     QFETCH(bool, money);

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +18,7 @@
 #include "accounts/work_report_words.h"
 #include "calendar/jalali.h"
 #include "reports/report_preview_window.h"
+#include "support/server_numbers.h"
 #include "support/test_support.h"
 
 using namespace cabdesk;
@@ -26,11 +28,26 @@ namespace w = cabdesk::report_work_words;
 
 namespace {
 
+// What went to print: the job and the rows the printout was given, read as the renderer reads them.
 struct Printed {
   int calls = 0;
   ReportJob job;
-  WorkReportStatement statement;
+  QList<QVariantMap> rows;
 };
+
+QList<QVariantMap> ReadRows(ReportRows& rows) {
+  QList<QVariantMap> read;
+  if (!rows.Start()) return read;
+  while (rows.Next()) {
+    QVariantMap row;
+    for (const char* f : {"R", "Tarekh", "Price", "Komo", "TKS", "Timeo", "TimeI"}) {
+      const int i = rows.IndexOf(QLatin1String(f));
+      if (i >= 0) row.insert(QLatin1String(f), rows.Value(i));
+    }
+    read << row;
+  }
+  return read;
+}
 
 WorkReportHooks Hooks(Printed& printed, std::optional<ReportSubject> subject = ReportSubject{"12", "رضا احمدي"}) {
   WorkReportHooks h;
@@ -41,10 +58,10 @@ WorkReportHooks Hooks(Printed& printed, std::optional<ReportSubject> subject = R
     if (!subject) return std::optional<ReportSubject>();
     return std::optional<ReportSubject>(ReportSubject{subject->code, QString::fromUtf8("رضا احمدي")});
   };
-  h.print = [&printed](QWidget*, const ReportJob& job, const WorkReportStatement& st) {
+  h.print = [&printed](QWidget*, const ReportJob& job, ReportRows& rows) {
     ++printed.calls;
     printed.job = job;
-    printed.statement = st;
+    printed.rows = ReadRows(rows);
   };
   return h;
 }
@@ -81,16 +98,15 @@ void ShowActive(QWidget* w) {
   QVERIFY(QTest::qWaitForWindowActive(w));
 }
 
-Service Row(const char* date, QVariant price, QVariant komo, QVariant tkm, const QString& pardakht, int tas = 0) {
+// A service that worked `minutes` by its typed times (its clicks' time stored as 3 minutes).
+Service Row(const char* date, QVariant price, QVariant komo, int minutes, const QString& pardakht, int tas = 0) {
   Service s;
   s.date = QString::fromLatin1(date);
   s.price = std::move(price);
   s.komo = std::move(komo);
-  s.tkm = std::move(tkm);
-  s.tks = MinutesToHHMM(s.tkm.toLongLong());
   s.pardakht = pardakht;
   s.tas = tas;
-  return s;
+  return testing::Worked(minutes, s);
 }
 
 // Titles of the grid's visible columns, from the right.
@@ -160,10 +176,29 @@ class WorkReportWindowTest : public QObject {
     if (money) QCOMPARE(Find<QLineEdit>(win, "Edit5")->text(), QStringLiteral("300"));
     QTEST(ShownTitles(grid), "titles");
 
+    // The grid's work-time column shows each service's typed time, not its clicks' 00:03.
+    if (!money) {
+      QStringList times;
+      for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+          if (grid->model()->headerData(c, Qt::Horizontal).toString() == w::kColWorkTime) {
+            times << grid->model()->index(r, c).data().toString();
+          }
+        }
+      }
+      times.sort();
+      QCOMPARE(times, QStringList({"00:30", "00:45", "00:50"}));
+    }
+
     QTest::keyClick(grid, Qt::Key_F9);
     QCOMPARE(printed.calls, 1);
-    QCOMPARE(printed.statement.sql,
-             QStringLiteral("Select * From KarRozA where Code_R=:P1 and Tarekh=:P3 ORDER BY TK"));
+    QCOMPARE(printed.rows.size(), 3);
+    if (!money) {
+      QStringList printed_times;
+      for (const QVariantMap& row : printed.rows) printed_times << row.value(QStringLiteral("TKS")).toString();
+      printed_times.sort();
+      QCOMPARE(printed_times, QStringList({"00:30", "00:45", "00:50"}));
+    }
     QCOMPARE(printed.job.zoom, 1.25);
     const ReportLayout assigned = Assigned(printed.job.layout, printed.job.assignments);
     for (const ReportMemo& m : assigned.header_memos) {
@@ -182,6 +217,98 @@ class WorkReportWindowTest : public QObject {
     Ctrl(date);
     QVERIFY(Focused(day));
     QVERIFY(!date->isEnabled());
+  }
+
+  // A service saved by another desk between showing the report and printing it is not printed
+  // under the total shown: the printout holds the rows on the screen, which make that total.
+  void PrintsTheRowsShown_data() {
+    QTest::addColumn<bool>("money");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("money") << true << "4000";
+    QTest::newRow("time") << false << "01:15";
+  }
+  void PrintsTheRowsShown() {
+    QFETCH(bool, money);
+    QFETCH(QString, total);
+    testing::TestApp app;
+    app.state.setting2 = money ? 10 : 0;
+    AddService(app.db, Row("1405/09/22", 1500, 150, 45, w::kPaid));
+    AddService(app.db, Row("1405/09/22", 2500, 250, 30, w::kUnpaid));
+    Printed printed;
+    WorkReportWindow win(app.ctx, WorkReportKind::kAgency, Hooks(printed));
+    ShowActive(&win);
+    Enter(Find<QRadioButton>(win, "RadioButton8"));
+    Enter(Find<QRadioButton>(win, "RadioButton1"));
+    Enter(Find<QLineEdit>(win, "MaskEdit1"));
+    QCOMPARE(Find<QLineEdit>(win, "Edit3")->text(), QStringLiteral("2"));
+    QTEST(Find<QLineEdit>(win, "Edit4")->text(), "total");
+
+    const Service late = Row("1405/09/22", 9000, 900, 60, w::kPaid);
+    if (testing::OnPostgresServer()) {
+      Database desk(QStringLiteral("another_desk"));
+      QCOMPARE(desk.Open(app.state.database_base_path + QStringLiteral(".sqlite")), OpenResult::kOk);
+      AddService(desk, late);
+      desk.Close();
+    } else {
+      // The file is this desk's alone; the change comes through its own connection.
+      AddService(app.db, late);
+    }
+
+    Find<QPushButton>(win, "BitBtn2")->click();
+    QCOMPARE(printed.calls, 1);
+    QCOMPARE(printed.rows.size(), 2);
+    qint64 sum = 0;
+    for (const QVariantMap& row : printed.rows) {
+      if (money) {
+        sum += row.value(QStringLiteral("Price")).toLongLong();
+      } else {
+        const QString t = row.value(QStringLiteral("TKS")).toString();
+        sum += t.left(2).toLongLong() * 60 + t.mid(3, 2).toLongLong();
+      }
+    }
+    QCOMPARE(money ? QString::number(sum) : MinutesToHHMM(sum), total);
+    const ReportLayout assigned = Assigned(printed.job.layout, printed.job.assignments);
+    bool total_printed = false;
+    for (const ReportColumn& c : assigned.columns) {
+      if (c.total && c.total->name == QLatin1String("Memo13")) {
+        QCOMPARE(c.total->text, total);
+        total_printed = true;
+      }
+    }
+    QVERIFY(total_printed);
+
+    // Shown again, the report has the third service, and prints it with its total.
+    Enter(Find<QRadioButton>(win, "RadioButton8"));
+    Enter(Find<QRadioButton>(win, "RadioButton1"));
+    Enter(Find<QLineEdit>(win, "MaskEdit1"));
+    QCOMPARE(Find<QLineEdit>(win, "Edit3")->text(), QStringLiteral("3"));
+    Find<QPushButton>(win, "BitBtn2")->click();
+    QCOMPARE(printed.rows.size(), 3);
+  }
+
+  // The total box's caption says what it holds: money in money mode, hours of work in time mode.
+  void TotalCaptionFollowsMode_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("money");
+    QTest::addColumn<QString>("caption");
+    const int customer = static_cast<int>(WorkReportKind::kCustomer);
+    const int driver = static_cast<int>(WorkReportKind::kDriver);
+    const int agency = static_cast<int>(WorkReportKind::kAgency);
+    QTest::newRow("customer money") << customer << true << QString::fromUtf8("جمع كل:");
+    QTest::newRow("driver money") << driver << true << QString::fromUtf8("جمع كل:");
+    QTest::newRow("agency money") << agency << true << QString::fromUtf8("مبلغ كل:");
+    QTest::newRow("customer time") << customer << false << QString::fromUtf8("ساعت كاركرد");
+    QTest::newRow("driver time") << driver << false << QString::fromUtf8("ساعت كاركرد");
+    QTest::newRow("agency time") << agency << false << QString::fromUtf8("ساعت كاركرد");
+  }
+  void TotalCaptionFollowsMode() {
+    QFETCH(int, kind);
+    QFETCH(bool, money);
+    testing::TestApp app;
+    app.state.setting2 = money ? 10 : 0;
+    Printed printed;
+    WorkReportWindow win(app.ctx, static_cast<WorkReportKind>(kind), Hooks(printed));
+    QTEST(Find<QLabel>(win, "TotalLabel")->text(), "caption");
   }
 
   // Wrong dates, months and years are refused with their messages and the focus stays.
@@ -353,6 +480,7 @@ class WorkReportWindowTest : public QObject {
 
   // A fare that is not a number is told, naming the service, and nothing is totalled or printed.
   void UnreadableFareIsTold() {
+    SKIP_ON_SERVER_IF_NOT_NUMBERS(QStringLiteral("15OO"));
     testing::TestApp app;
     app.state.setting2 = 10;
     AddService(app.db, Row("1405/09/22", 1500, 150, 45, w::kPaid));
@@ -408,8 +536,7 @@ class WorkReportWindowTest : public QObject {
         hooks.pick_customer = [](QWidget*) { return std::optional<ReportSubject>(ReportSubject{"5", "مريم كاظمي"}); };
         hooks.pick_driver = [](QWidget*) { return std::optional<ReportSubject>(ReportSubject{"12", "رضا احمدي"}); };
         const QString tag = QStringLiteral("%1_%2").arg(static_cast<int>(kind)).arg(money ? "money" : "time");
-        hooks.print = [&](QWidget* parent, const ReportJob& job, const WorkReportStatement& st) {
-          QueryRows rows(app.db, st.sql, st.binds);
+        hooks.print = [&](QWidget* parent, const ReportJob& job, ReportRows& rows) {
           WriteReportPdf(job.layout, job.assignments, rows, shots + "/report_" + tag + ".pdf");
           QTimer::singleShot(0, [&] {
             if (auto* p = dynamic_cast<ReportPreviewWindow*>(QApplication::activeModalWidget())) {

@@ -8,12 +8,14 @@
 #include "accounts/work_report_printouts.h"
 #include "accounts/work_report_words.h"
 #include "accounts/work_reports.h"
+#include "accounts/work_time.h"
 #include "reports/report_render.h"
 #include "reports/report_rows.h"
 
 using namespace cabdesk;
 using cabdesk::testing::AddService;
 using cabdesk::testing::Service;
+using cabdesk::testing::Worked;
 namespace w = cabdesk::report_work_words;
 
 Q_DECLARE_METATYPE(WorkReportRequest)
@@ -31,6 +33,9 @@ Service With(QVariant price, QVariant komo, QVariant tkm, QString pardakht = w::
   s.pardakht = std::move(pardakht);
   return s;
 }
+
+// Worked `minutes` by its typed times, as `pardakht`.
+Service Timed(int minutes, QString pardakht = w::kUnpaid) { return Worked(minutes, With(1, 0, 3, std::move(pardakht))); }
 
 WorkReportRequest DayOf(WorkReportKind kind, SettlementChoice settlement, QString code = QStringLiteral("12")) {
   WorkReportRequest r;
@@ -108,17 +113,20 @@ class WorkReportsTest : public QObject {
     QTest::newRow("agency adds every row") << agency << true
                                            << Services{With(1000, 100, 10, w::kPaid), With(4000, 400, 10, QString())}
                                            << qint64(2) << "5000" << "500" << "500";
-    QTest::newRow("time mode 45+30+50 is 02:05") << customer << false
-                                                 << Services{With(1, 0, 45), With(1, 0, 30), With(1, 0, 50)}
-                                                 << qint64(3) << "02:05" << "0" << "0";
+    QTest::newRow("time mode 45+30+50 is 02:05")
+        << customer << false << Services{Timed(45), Timed(30), Timed(50)} << qint64(3) << "02:05" << "0" << "0";
     QTest::newRow("time mode one row of 45 is 00:45")
-        << driver << false << Services{With(1, 0, 45, w::kPaid)} << qint64(1) << "00:45" << "0" << "0";
+        << driver << false << Services{Timed(45, w::kPaid)} << qint64(1) << "00:45" << "0" << "0";
     QTest::newRow("time mode driver skips a row neither paid nor unpaid")
-        << driver << false << Services{With(1, 0, 45, w::kPaid), With(1, 0, 50, QStringLiteral("x"))} << qint64(2)
-        << "00:45" << "0" << "0";
-    QTest::newRow("time mode minutes as Persian digit text and open services")
-        << agency << false << Services{With(1, 0, QString::fromUtf8("۹۰")), With(1, 0, QVariant())} << qint64(2)
-        << "01:30" << "0" << "0";
+        << driver << false << Services{Timed(45, w::kPaid), Timed(50, QStringLiteral("x"))} << qint64(2) << "00:45"
+        << "0" << "0";
+    Service persian = With(1, 0, 3);
+    persian.time_out = QString::fromUtf8("۰۶:۴۲ عصر");
+    persian.time_in = QString::fromUtf8("۰۸:۱۲ عصر");
+    Service on_the_road = With(1, 0, QVariant());
+    on_the_road.time_in = QStringLiteral("0");
+    QTest::newRow("time mode typed in Persian digits, and a service on the road")
+        << agency << false << Services{persian, on_the_road} << qint64(2) << "01:30" << "0" << "0";
     QTest::newRow("a day without services") << agency << true << Services{} << qint64(0) << "0" << "0" << "0";
     QTest::newRow("a day without services in time mode")
         << agency << false << Services{} << qint64(0) << "00:00" << "0" << "0";
@@ -131,8 +139,8 @@ class WorkReportsTest : public QObject {
                     With(QStringLiteral("2500"), 0, 0)}
         << qint64(4) << "4000" << "0" << "0";
     QTest::newRow("letters in a column the mode does not total are no error")
-        << agency << false << Services{With(QStringLiteral("abc"), QStringLiteral("x"), 20)} << qint64(1) << "00:20"
-        << "0" << "0";
+        << agency << false << Services{Worked(20, With(QStringLiteral("abc"), QStringLiteral("x"), QStringLiteral("y")))}
+        << qint64(1) << "00:20" << "0" << "0";
   }
   void Totals() {
     QFETCH(int, kind);
@@ -151,6 +159,92 @@ class WorkReportsTest : public QObject {
     QTEST(t.PrintedCommissionText(), "printed_commission");
   }
 
+  // The working time of one service from its typed departure and return.
+  void WorkTime_data() {
+    QTest::addColumn<QString>("out_date");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("in_date");
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<int>("state");  // ServiceWorkTime::State
+    QTest::addColumn<qint64>("minutes");
+    QTest::addColumn<QString>("field");
+    const int open = static_cast<int>(ServiceWorkTime::State::kOpen);
+    const int minutes = static_cast<int>(ServiceWorkTime::State::kMinutes);
+    const int unreadable = static_cast<int>(ServiceWorkTime::State::kUnreadable);
+    const QString d = QStringLiteral("1405/09/12");
+    const QString next = QStringLiteral("1405/09/13");
+    auto t = [](const char* s) { return QString::fromUtf8(s); };
+    QTest::newRow("same afternoon") << d << t("06:42 عصر") << d << t("08:12 عصر") << minutes << qint64(90) << "";
+    QTest::newRow("morning to afternoon") << d << t("11:50 صبح") << d << t("12:10 عصر") << minutes << qint64(20) << "";
+    QTest::newRow("half past midnight") << d << t("12:30 صبح") << d << t("01:00 صبح") << minutes << qint64(30) << "";
+    QTest::newRow("across midnight, next day's date")
+        << d << t("11:30 عصر") << next << t("12:20 صبح") << minutes << qint64(50) << "";
+    QTest::newRow("across midnight, date left at the departure's")
+        << d << t("11:30 عصر") << d << t("12:20 صبح") << minutes << qint64(50) << "";
+    QTest::newRow("across midnight, no return date")
+        << d << t("11:30 عصر") << QString() << t("12:20 صبح") << minutes << qint64(50) << "";
+    QTest::newRow("across the year's end")
+        << t("1404/12/29") << t("11:00 عصر") << t("1405/01/01") << t("01:00 صبح") << minutes << qint64(120) << "";
+    QTest::newRow("two days out of town")
+        << d << t("08:00 صبح") << t("1405/09/14") << t("09:00 صبح") << minutes << qint64(2 * 1440 + 60) << "";
+    QTest::newRow("return date before the departure: the times alone")
+        << d << t("08:00 صبح") << t("1405/09/11") << t("09:00 صبح") << minutes << qint64(60) << "";
+    QTest::newRow("24-hour times") << d << t("18:42") << d << t("20:12 عصر") << minutes << qint64(90) << "";
+    QTest::newRow("Persian digits, one-digit hour")
+        << d << t("۶:۴۲ عصر") << d << t("۰۸:۱۲ عصر") << minutes << qint64(90) << "";
+    QTest::newRow("back the same minute") << d << t("08:12 عصر") << d << t("08:12 عصر") << minutes << qint64(0) << "";
+    QTest::newRow("on the road") << d << t("08:12 عصر") << t("0") << t("0") << open << qint64(0) << "";
+    QTest::newRow("nothing stored") << d << t("08:12 عصر") << QString() << QString() << open << qint64(0) << "";
+    QTest::newRow("departure no time") << d << t("8:1 عصر") << d << t("08:12 عصر") << unreadable << qint64(0) << "Timeo";
+    QTest::newRow("minute 60") << d << t("08:12 عصر") << d << t("08:60 عصر") << unreadable << qint64(0) << "TimeI";
+    QTest::newRow("another word") << d << t("08:12 عصر") << d << t("09:12 PM") << unreadable << qint64(0) << "TimeI";
+  }
+  void WorkTime() {
+    QFETCH(QString, out_date);
+    QFETCH(QString, out);
+    QFETCH(QString, in_date);
+    QFETCH(QString, in);
+    const ServiceWorkTime work = ServiceWorkMinutes(out_date, out, in_date, in);
+    QTEST(static_cast<int>(work.state), "state");
+    QTEST(work.minutes, "minutes");
+    QTEST(work.field, "field");
+  }
+
+  // In time mode the report's rows, their work-time column and their total follow the typed times,
+  // not the clicks' 3 minutes (TKM, TKS) stored on each service.
+  void TimeModeReadsTypedTimes() {
+    Service evening = Worked(0);
+    evening.time_out = QString::fromUtf8("06:42 عصر");
+    evening.time_in = QString::fromUtf8("08:12 عصر");
+    Service night = Worked(0);
+    night.time_out = QString::fromUtf8("11:30 عصر");
+    night.time_in = QString::fromUtf8("12:20 صبح");
+    night.date_in = QStringLiteral("1405/09/13");
+    Service out = Worked(0);
+    out.time_in = QStringLiteral("0");
+    Fill({evening, night, out});
+    const WorkReport report = ReadWorkReport(*db_, DayOf(WorkReportKind::kAgency, SettlementChoice::kBoth), false);
+    QVERIFY(!report.totals.unreadable);
+    QCOMPARE(report.totals.count, qint64(3));
+    QCOMPARE(report.totals.TotalText(), QStringLiteral("02:20"));
+    const WorkReportRows& rows = *report.rows;
+    const int tks = rows.FieldIndex(QStringLiteral("TKS"));
+    const int tkm = rows.FieldIndex(QStringLiteral("TKM"));
+    const int number = rows.FieldIndex(QStringLiteral("R"));
+    // By the service's number (rows of one day come in no fixed order on a server).
+    QMap<qint64, QString> shown;
+    QMap<qint64, qint64> minutes;
+    for (int r = 0; r < rows.Rows(); ++r) {
+      shown[rows.Value(r, number).toLongLong()] = rows.Value(r, tks).toString();
+      minutes[rows.Value(r, number).toLongLong()] = rows.Value(r, tkm).toLongLong();
+    }
+    QCOMPARE(shown.values(), QStringList({"01:30", "00:50", ""}));
+    QCOMPARE(minutes.values(), QList<qint64>({90, 50, 0}));
+    // Money mode shows the stored columns as they are.
+    const WorkReport money = ReadWorkReport(*db_, DayOf(WorkReportKind::kAgency, SettlementChoice::kBoth), true);
+    QCOMPARE(money.rows->Value(0, money.rows->FieldIndex(QStringLiteral("TKS"))).toString(), QStringLiteral("00:03"));
+  }
+
   // A value that is not a number stops the totals and names the service.
   void UnreadableAmount_data() {
     QTest::addColumn<bool>("money");
@@ -159,14 +253,20 @@ class WorkReportsTest : public QObject {
     QTest::addColumn<QString>("value");
     QTest::newRow("fare") << true << With(QStringLiteral("12a00"), 100, 10) << "Price" << "12a00";
     QTest::newRow("commission") << true << With(1000, QStringLiteral("1,000"), 10) << "Komo" << "1,000";
-    QTest::newRow("minutes") << false << With(1000, 100, QStringLiteral("4O")) << "TKM" << "4O";
-    QTest::newRow("fractional minutes") << false << With(1000, 100, 12.5) << "TKM" << "12.5";
+    Service out = With(1000, 100, 10);
+    out.time_out = QString::fromUtf8("O8:15 صبح");
+    QTest::newRow("departure time") << false << out << "Timeo" << out.time_out;
+    Service in = With(1000, 100, 10);
+    in.time_in = QString::fromUtf8("25:10 عصر");
+    QTest::newRow("return time") << false << in << "TimeI" << in.time_in;
+    Service word = With(1000, 100, 10);
+    word.time_in = QString::fromUtf8("08:45 شب");
+    QTest::newRow("return time with another word") << false << word << "TimeI" << word.time_in;
   }
   void UnreadableAmount() {
     QFETCH(bool, money);
     QFETCH(Service, odd);
     SKIP_ON_SERVER_IF_NOT_NUMBERS(odd.price, odd.komo, odd.tkm);
-    if (testing::ServerRoundsWholeNumber(odd.tkm)) QSKIP("the server's whole-number column holds no fraction");
     Fill({With(1000, 100, 10), With(1000, 100, 10), odd});
     const WorkReportTotals t =
         ComputeWorkReportTotals(*db_, DayOf(WorkReportKind::kDriver, SettlementChoice::kBoth), money);
@@ -371,11 +471,12 @@ class WorkReportsTest : public QObject {
   void Printout() {
     QFETCH(int, kind);
     QFETCH(bool, money);
-    AddService(*db_, With(1500, 150, 45, w::kPaid));
-    AddService(*db_, With(2500, 250, 30, w::kUnpaid));
+    AddService(*db_, Worked(45, With(1500, 150, 3, w::kPaid)));
+    AddService(*db_, Worked(30, With(2500, 250, 3, w::kUnpaid)));
     WorkReportRequest request = DayOf(static_cast<WorkReportKind>(kind), SettlementChoice::kBoth);
     request.code = kind == static_cast<int>(WorkReportKind::kCustomer) ? QStringLiteral("5") : QStringLiteral("12");
-    const WorkReportTotals totals = ComputeWorkReportTotals(*db_, request, money);
+    const WorkReport report = ReadWorkReport(*db_, request, money);
+    const WorkReportTotals& totals = report.totals;
     WorkReportPrint print;
     print.money_mode = money;
     print.total = QStringLiteral(" ") + totals.TotalText() + QStringLiteral(" ");
@@ -386,8 +487,7 @@ class WorkReportsTest : public QObject {
     QCOMPARE(job.zoom, 1.25);
     QVERIFY(job.assignments.UnknownNames(job.layout).empty());
 
-    const WorkReportStatement st = WorkReportQuery(request);
-    QueryRows rows(*db_, st.sql, st.binds);
+    WorkReportPrintRows rows(report.rows);
     const RenderResult r = WriteReportPdf(job.layout, job.assignments, rows, dir_.filePath(QStringLiteral("r.pdf")));
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.rows, 2L);
