@@ -184,6 +184,7 @@ WorkReport ReadWorkReport(const Database& db, const WorkReportRequest& request, 
     const QString in = table.Value(row, time_in).toString();
     const ServiceWorkTime work =
         ServiceWorkMinutes(table.Value(row, date).toString(), out, table.Value(row, date_in).toString(), in);
+    // (The date is read again only for the message of a time that is no time.)
     minutes.push_back(work.state == ServiceWorkTime::State::kMinutes ? work.minutes : -1);
     if (!adds) continue;
     if (work.state == ServiceWorkTime::State::kMinutes) t.total += work.minutes;

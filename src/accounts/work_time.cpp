@@ -12,12 +12,23 @@ namespace {
 
 constexpr int kDayMinutes = 24 * 60;
 
+// The value of a digit in ASCII, Persian (U+06F0..) or Arabic-Indic (U+0660..) form; -1 otherwise.
+int DigitValue(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= u'0' && u <= u'9') return u - u'0';
+  if (u >= 0x06F0 && u <= 0x06F9) return u - 0x06F0;
+  if (u >= 0x0660 && u <= 0x0669) return u - 0x0660;
+  return -1;
+}
+
 // The digits of `t` from `at` on, at most two, as a number; `at` moves past them.
-std::optional<int> TwoDigits(const QString& t, int& at) {
+std::optional<int> TwoDigits(QStringView t, qsizetype& at) {
   int value = 0;
   int digits = 0;
-  while (at < t.size() && digits < 2 && t[at] >= QLatin1Char('0') && t[at] <= QLatin1Char('9')) {
-    value = value * 10 + (t[at].unicode() - '0');
+  while (at < t.size() && digits < 2) {
+    const int d = DigitValue(t[at]);
+    if (d < 0) break;
+    value = value * 10 + d;
     ++at;
     ++digits;
   }
@@ -25,21 +36,34 @@ std::optional<int> TwoDigits(const QString& t, int& at) {
   return value;
 }
 
+// JalaliDayNumber of the same text as the last time: a report's rows come by date, so most rows
+// ask for the date of the row before.
+std::optional<qint64> CachedDayNumber(const QString& text, QString& last_text, std::optional<qint64>& last_day) {
+  if (text != last_text || last_text.isNull()) {
+    last_text = text.isNull() ? QString(QLatin1String("")) : text;
+    last_day = JalaliDayNumber(text);
+  }
+  return last_day;
+}
+
 }  // namespace
 
 std::optional<int> StoredTimeOfDay(const QString& text) {
-  const QString t = ToAsciiDigits(text).simplified();
-  int at = 0;
+  // Read in place: a report or a chart reads the times of every service of a month or a year.
+  const QStringView t = QStringView(text).trimmed();
+  qsizetype at = 0;
   const std::optional<int> hour = TwoDigits(t, at);
   if (!hour || at >= t.size() || t[at] != QLatin1Char(':')) return std::nullopt;
   ++at;
-  const int minute_start = at;
+  const qsizetype minute_start = at;
   const std::optional<int> minute = TwoDigits(t, at);
   if (!minute || at - minute_start != 2) return std::nullopt;
-  const QString word = t.mid(at).trimmed();
+  const QStringView word = t.mid(at).trimmed();
   if (*hour > 23 || *minute > 59) return std::nullopt;
-  const bool morning = word == QString::fromUtf8(words::kMorning);
-  const bool afternoon = word == QString::fromUtf8(words::kAfternoon);
+  static const QString kMorningWord = QString::fromUtf8(words::kMorning);
+  static const QString kAfternoonWord = QString::fromUtf8(words::kAfternoon);
+  const bool morning = word == kMorningWord;
+  const bool afternoon = word == kAfternoonWord;
   if (!word.isEmpty() && !morning && !afternoon) return std::nullopt;
   int h = *hour;
   if (h >= 1 && h <= 12) {
@@ -78,8 +102,10 @@ ServiceWorkTime ServiceWorkMinutes(const QString& out_date, const QString& out_t
     return r;
   }
   qint64 days = 0;
-  const std::optional<qint64> from = JalaliDayNumber(out_date);
-  const std::optional<qint64> to = JalaliDayNumber(in_date);
+  thread_local QString last_out, last_in;
+  thread_local std::optional<qint64> last_out_day, last_in_day;
+  const std::optional<qint64> from = CachedDayNumber(out_date, last_out, last_out_day);
+  const std::optional<qint64> to = CachedDayNumber(in_date, last_in, last_in_day);
   if (from && to && *to > *from) days = *to - *from;
   qint64 minutes = days * kDayMinutes + *in - *out;
   if (minutes < 0) minutes += kDayMinutes;
