@@ -14,7 +14,11 @@ namespace w = report_work_words;
 
 namespace {
 
-const QString kSelect = QStringLiteral("Select * From KarRozA where ");
+// The columns the windows show, the printouts print and the totals add; not the addresses,
+// telephones and car details a service also carries, which would only be read to be left out.
+const QString kSelect = QStringLiteral(
+    "Select R, Tarekh, TK, Timeo, TimeI, TarekhI, TKS, TKM, Code_M, NF_M, Family, Target, Price, DKomo, Komo, "
+    "Code_R, NF_R, Pardakht, Tas, TasM From KarRozA where ");
 const QString kOrder = QStringLiteral(" ORDER BY TK");
 
 // The customer's side of the settlement: a service is settled with the customer when he paid the
