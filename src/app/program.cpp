@@ -53,6 +53,15 @@ void ReportStartupTime() {
   });
 }
 
+// The program's clock. With CABDESK_TEST_CLOCK set to a date and time ("2027-03-20T23:59:00") it
+// starts there and runs on at the real pace, so midnight and the new year can be watched by hand.
+Clock ProgramClock() {
+  const QDateTime start = QDateTime::fromString(qEnvironmentVariable("CABDESK_TEST_CLOCK"), Qt::ISODate);
+  if (!start.isValid()) return SystemClock();
+  const qint64 offset = QDateTime::currentDateTime().msecsTo(start);
+  return [offset] { return QDateTime::currentDateTime().addMSecs(offset); };
+}
+
 // The database folder setting; created empty on the first run (empty means the default folder).
 // A relative folder is taken from the settings file's folder, so it never depends on the folder
 // the program was started in.
@@ -225,7 +234,7 @@ int RunProgram(QApplication& app) {
   ProgramState state;
   MessageBoxPrompter prompter;
   WindowRegistry windows;
-  AppContext ctx{db, state, prompter, SystemClock(), windows};
+  AppContext ctx{db, state, prompter, ProgramClock(), windows};
   // SIGTERM, SIGINT and SIGHUP end the program as its exit does: every window and loop left
   // through the event loop, then the file closed (its log folded in) and the ring socket removed
   // as the objects holding them go. Never inside the signal handler itself.

@@ -2,6 +2,8 @@
 
 #include <QSqlQuery>
 
+#include "calls/call_claims.h"
+#include "calls/call_log.h"
 #include "calls/calls_words.h"
 #include "data/settings_record.h"
 #include "data/text_forms.h"
@@ -67,6 +69,71 @@ bool DeleteAllCalls(Database& db, const QString& work_date) {
   try {
     Transaction t(db);
     db.Run(QStringLiteral("delete from Log Where DateT=:P1"), {{QStringLiteral(":P1"), work_date}});
+    t.Commit();
+    return true;
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
+std::vector<CallRow> OpenCalls(const Database& db, const QString& work_date, int first_number) {
+  const std::set<std::pair<int, int>> taken = CallsTakenElsewhere(db, work_date);
+  std::vector<CallRow> calls;
+  QSqlQuery q = db.Run(QStringLiteral("select R, Line, CodeT, DateT, TimeT, coalesce((select a.TelT from Arshive a "
+                                      "where a.DateT=Log.DateT and a.R=Log.R and a.Line=Log.Line limit 1), TelT), "
+                                      "NameT, FamilyT, AddT from Log where DateT=:P1 and R>=:P2 order by R, Line"),
+                       {{QStringLiteral(":P1"), work_date}, {QStringLiteral(":P2"), first_number}});
+  while (q.next()) {
+    CallRow c;
+    c.r = q.value(0).toInt();
+    c.line = q.value(1).toInt();
+    if (taken.count({c.r, c.line})) continue;
+    c.code = q.value(2).toString();
+    c.date = q.value(3).toString();
+    c.time = q.value(4).toString();
+    c.tel = q.value(5).toString();
+    c.name = q.value(6).toString();
+    c.family = q.value(7).toString();
+    c.address = q.value(8).toString();
+    calls.push_back(c);
+  }
+  q.finish();
+  return calls;
+}
+
+void CarryCalls(Database& db, const std::vector<CallRow>& calls, const QString& work_date) {
+  for (const CallRow& c : calls) {
+    int r = c.r;
+    const Binds same_number{{QStringLiteral(":P1"), work_date}, {QStringLiteral(":P2"), r}};
+    if (db.Exists(QStringLiteral("select 1 from Log where DateT=:P1 and R=:P2 and Line=:P3 and TimeT=:P4"),
+                  {{QStringLiteral(":P1"), work_date}, {QStringLiteral(":P2"), r}, {QStringLiteral(":P3"), c.line},
+                   {QStringLiteral(":P4"), c.time}})) {
+      continue;  // carried already (another desk crossed midnight first)
+    }
+    if (db.Exists(QStringLiteral("select 1 from Log where DateT=:P1 and R=:P2"), same_number) ||
+        db.Exists(QStringLiteral("select 1 from Arshive where DateT=:P1 and R=:P2"), same_number)) {
+      r = NextCallNumber(db, work_date);
+    }
+    db.Run(QStringLiteral("insert into Log (R, Line, CodeT, DateT, TimeT, TelT, NameT, FamilyT, AddT) "
+                          "values (:P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8, :P9)"),
+           {{QStringLiteral(":P1"), r},
+            {QStringLiteral(":P2"), c.line},
+            {QStringLiteral(":P3"), c.code},
+            {QStringLiteral(":P4"), work_date},
+            {QStringLiteral(":P5"), c.time},
+            {QStringLiteral(":P6"), c.tel},
+            {QStringLiteral(":P7"), c.name},
+            {QStringLiteral(":P8"), c.family},
+            {QStringLiteral(":P9"), c.address}});
+  }
+}
+
+bool MoveCallsToDay(Database& db, const QString& from_date, int first_number, const QString& to_date) {
+  try {
+    Transaction t(db);
+    const std::vector<CallRow> calls = OpenCalls(db, from_date, first_number);
+    CarryCalls(db, calls, to_date);
+    for (const CallRow& c : calls) DeleteCall(db, from_date, c.r, c.line);
     t.Commit();
     return true;
   } catch (const DbError&) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "data/database.h"
 
@@ -33,6 +34,18 @@ void DeleteCall(Database& db, const QString& work_date, int r, int line);
 bool DeleteOneCall(Database& db, const QString& work_date, int r, int line);
 bool DeleteAllCalls(Database& db, const QString& work_date);
 
+// Carrying the list over a change of day. The calls of `work_date` still listed (neither turned
+// into a service nor deleted) numbered from `first_number` on, oldest first and as the list shows
+// them; a call another desk has open for registration is left to that desk.
+std::vector<CallRow> OpenCalls(const Database& db, const QString& work_date, int first_number = 1);
+// Lists `calls` under `work_date` (the new day's, in the same database or in a new year's) with
+// their numbers, times and lines, and the telephone number as the list showed it. A call already
+// listed there (same number, line and time) is left as it is; one whose number the day has given
+// to another call takes the day's next number. Inside the caller's transaction.
+void CarryCalls(Database& db, const std::vector<CallRow>& calls, const QString& work_date);
+// The calls of `from_date` numbered from `first_number` on move to the list of `to_date`, in one
+// transaction; false (and nothing moved) on a database error.
+bool MoveCallsToDay(Database& db, const QString& from_date, int first_number, const QString& to_date);
 
 // The call list's two registration actions need a signed-in user whose permission position 1
 // (daily services) is "1"; before anyone signs in, or with that position unset, they stay off.

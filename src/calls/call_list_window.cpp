@@ -315,7 +315,9 @@ void CallListWindow::DetailedRegistration() {
     if (services_->RegistrationOnScreen()) return;
     const std::optional<CallRow> call = SelectedStoredCall();
     if (!call) return;
-    // The call is this desk's until the registration window closes, saved or cancelled.
+    // The call is this desk's until the registration window closes, saved or cancelled, and
+    // the day it belongs to stays the working day until then.
+    const DayChangeHold day_hold(ctx_.state);
     const HeldCall held(ctx_.db, ctx_.state.work_date, call->r, call->line);
     if (!Holds(held)) return;
     const CallHandOver hand_over = PrepareDetailedRegistration(ctx_.db, ctx_.state, *call);
@@ -335,6 +337,8 @@ void CallListWindow::QuickRegistration() {
       ctx_.prompter.Inform(w::kQuickNeedsKnownCaller, PromptIcon::kWarning);
       return;
     }
+    // From here to the saving the working day stays (the destination is picked first).
+    const DayChangeHold day_hold(ctx_.state);
     const HeldCall held(ctx_.db, ctx_.state.work_date, call->r, call->line);
     if (!Holds(held)) return;
     std::optional<PickedDestination> picked;

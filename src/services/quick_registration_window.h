@@ -7,6 +7,7 @@
 
 #include "services/quick_registration.h"
 #include "services/service_links.h"
+#include "shell/program_state.h"
 #include "ui/app_context.h"
 
 class QLabel;
@@ -31,6 +32,8 @@ class QuickRegistrationWindow : public QDialog {
   void RefuseDriver(const QString& message);
 
   AppContext& ctx_;
+  // The change of day waits while this window is open.
+  DayChangeHold day_change_hold_{ctx_.state};
   ServiceLinks links_;
   QuickCall call_;
   std::vector<WaitingDriver> waiting_;

@@ -8,6 +8,7 @@
 #include "services/end_links.h"
 #include "services/pricing.h"
 #include "services/service_end.h"
+#include "shell/program_state.h"
 #include "ui/app_context.h"
 
 class QComboBox;
@@ -53,6 +54,8 @@ class EndOfServiceWindow : public QDialog {
   void Recompute(PercentSource source);
 
   AppContext& ctx_;
+  // The change of day waits while this window is open.
+  DayChangeHold day_change_hold_{ctx_.state};
   EndLinks links_;
   EndingDriver driver_;
   qint64 service_rr_ = 0;

@@ -9,6 +9,7 @@
 #include "services/pricing.h"
 #include "services/service_links.h"
 #include "services/service_registration.h"
+#include "shell/program_state.h"
 #include "ui/app_context.h"
 
 class QComboBox;
@@ -81,6 +82,8 @@ class ServiceRegistrationWindow : public QDialog {
   QWidget* BoxOf(ServiceBox box) const;
 
   AppContext& ctx_;
+  // The change of day waits while this window is open.
+  DayChangeHold day_change_hold_{ctx_.state};
   ServiceLinks links_;
   RegistrationOpening opening_;
   FormKeys* keys_ = nullptr;

@@ -241,6 +241,7 @@ void MainWindow::Tick() {
   status_line_->setText(ctx_.state.work_date + QStringLiteral("   ") + LongTimeText(now.time()));
   switch (RollOverIfNewDay(ctx_.db, ctx_.state, now, last_day_)) {
     case DayChange::kSameDay:
+    case DayChange::kWaiting:
       break;
     case DayChange::kNewDay:
       status_line_->setText(ctx_.state.work_date + QStringLiteral("   ") + LongTimeText(now.time()));

@@ -56,10 +56,28 @@ struct ProgramState {
   QString form_color = QStringLiteral("-16777192");   // FormColor
   bool close_allowed = false;
   bool new_database_in_progress = false;
+  // Open work that the change of day waits for (see DayChangeHold), and while it waits, the
+  // first call number the old working date gave after the clock passed midnight (0: not waiting).
+  int day_change_holds = 0;
+  int first_call_after_midnight = 0;
 
   int WorkYear() const { return work_date.left(4).toInt(); }
   // DatabaseBasePath recomputed from the folder and the working date.
   void RefreshBasePath() { database_base_path = database_folder + work_date.left(4); }
+};
+
+// Held by a window in which a service is being registered, quick-registered or ended (and by the
+// call list while it prepares one): the change of day, and of year, waits until the last hold
+// goes, so the work is saved or cancelled in the day and the file it began in.
+class DayChangeHold {
+ public:
+  explicit DayChangeHold(ProgramState& state) : state_(state) { ++state_.day_change_holds; }
+  ~DayChangeHold() { --state_.day_change_holds; }
+  DayChangeHold(const DayChangeHold&) = delete;
+  DayChangeHold& operator=(const DayChangeHold&) = delete;
+
+ private:
+  ProgramState& state_;
 };
 
 // ApplyPermissions: the permission string and the current user type to the state. Positions

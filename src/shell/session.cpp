@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include "calendar/jalali.h"
+#include "calls/call_list.h"
+#include "calls/call_log.h"
 #include "data/database.h"
 #include "data/fault_points.h"
 #include "data/open_words.h"
@@ -262,6 +264,21 @@ DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& n
   // The file is closed while a backup or restore runs (its window keeps the clock ticking): the
   // day changes on the first tick after the file is open again, never under the restore.
   if (!db.IsOpen()) return DayChange::kSameDay;
+  // A service being registered, quick-registered or ended is finished in the day (and the file)
+  // it began in: the change waits until it is saved or cancelled. Calls that ring meanwhile are
+  // logged under the old day; the first of their numbers is noted so they go over with the day.
+  if (state.day_change_holds > 0) {
+    if (state.first_call_after_midnight == 0) {
+      try {
+        state.first_call_after_midnight = NextCallNumber(db, state.work_date);
+      } catch (const DbError&) {
+      }
+    }
+    return DayChange::kWaiting;
+  }
+  const QString old_date = state.work_date;
+  const int first_carried = state.first_call_after_midnight;
+  state.first_call_after_midnight = 0;
   last_day = today;
   state.work_date = TodayJalali(now);
   state.clock_day = today;
@@ -270,15 +287,36 @@ DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& n
   if (db.IsOpen() && db.FilePath() == file) {
     try {
       OpenDatabaseTables(db);
-      return DayChange::kNewDay;
     } catch (const DbError&) {
       return DayChange::kFailed;
     }
+    if (first_carried > 0 && old_date != state.work_date) MoveCallsToDay(db, old_date, first_carried, state.work_date);
+    return DayChange::kNewDay;
   }
+  // Another year's file: the calls still listed go into its list, so the callers are not lost.
+  std::vector<CallRow> open_calls;
+  try {
+    open_calls = OpenCalls(db, old_date);
+  } catch (const DbError&) {
+  }
+  auto carry = [&] {
+    if (open_calls.empty()) return;
+    try {
+      Transaction t(db);
+      CarryCalls(db, open_calls, state.work_date);
+      t.Commit();
+    } catch (const DbError&) {
+    }
+  };
   db.Close();
   if (!db.YearExists(file)) {
     const NewYearResult made = CreateNewYearFile(db, state.database_folder, state.WorkYear());
-    return made == NewYearResult::kCreated ? DayChange::kNewYearRestart : DayChange::kFailed;
+    if (made != NewYearResult::kCreated) return DayChange::kFailed;
+    if (!open_calls.empty() && db.Open(file) == OpenResult::kOk) {
+      carry();
+      db.Close();
+    }
+    return DayChange::kNewYearRestart;
   }
   if (db.Open(file) != OpenResult::kOk) return DayChange::kFailed;
   try {
@@ -286,6 +324,7 @@ DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& n
   } catch (const DbError&) {
     return DayChange::kFailed;
   }
+  carry();
   return DayChange::kNewDay;
 }
 

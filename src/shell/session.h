@@ -78,12 +78,16 @@ enum class SignInResult { kSignedIn, kOtherYear, kWrongUser, kDatabaseDamaged, k
 SignInResult SignIn(Database& db, ProgramState& state, const QString& date_text, const QString& user_name,
                     const QString& password, QString* message = nullptr);
 
-enum class DayChange { kSameDay, kNewDay, kNewYearRestart, kFailed };
+// kWaiting: the day has changed but a service is still being registered, quick-registered or
+// ended (state.day_change_holds); the change happens on the first tick after it is done.
+enum class DayChange { kSameDay, kNewDay, kNewYearRestart, kFailed, kWaiting };
 
 // Called on every clock tick. When the calendar day of `now` differs from `last_day`, the
 // working date becomes today; on the first night of a new Jalali year the new yearly file is
 // made (the program must then restart). `last_day` is updated; when it is not yet set, the day
-// of the last computed working date (`state.clock_day`) stands for it.
+// of the last computed working date (`state.clock_day`) stands for it. Calls still listed go
+// into the new year's list with their numbers, times and lines; on an ordinary night the calls
+// that rang while the change waited go over to the new day's list.
 DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& now, QDate& last_day);
 
 }  // namespace cabdesk
