@@ -85,7 +85,7 @@ NewYearResult CreateNewYearDatabase(Database& db, const QString& folder, int yea
     t.Commit();
     from.Close();
     OpenDatabaseTables(db);
-    schema::ClearNewYearTables(db);
+    schema::ClearNewYearTables(db, year);
   } catch (const DbError& e) {
     if (detail && detail->isEmpty()) *detail = QString::fromStdString(e.what());
     db.Close();
