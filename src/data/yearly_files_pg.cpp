@@ -16,8 +16,8 @@ namespace {
 
 // The tables whose rows a new year keeps (the others start empty). The day queues come along for
 // the drivers still on leave: ClearNewYearTables keeps their rows only.
-const char* const kCarriedTables[] = {"System",    "Target", "Customer", "R_AS",
-                                      "Service",   "Morakhasi", "InputC", "OutPutC"};
+const char* const kCarriedTables[] = {"System", "Target", "Customer", "R_AS",
+                                      "Service", "Morakhasi", "InputC", "OutPutC"};
 
 QStringList Columns(Database& db, const QString& table) {
   QStringList columns;
