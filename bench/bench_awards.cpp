@@ -3,13 +3,19 @@
 // transaction, the gauge repainted as it moves), the ticket grid's first rows and its last page,
 // and DrawWinner; the ticket build and the draw's statements also run directly on the SQLite C
 // API on the same connection for the ratio. Targets: build < 3 s, draw < 50 ms.
-//   QT_QPA_PLATFORM=offscreen build/bench_awards [build runs] [draws]
+// Then the space: the file's size with a month's tickets and after they are dropped
+// (ClearDrawTickets gives their pages back), in the incremental auto-vacuum mode and in a file made
+// before it (rewritten once), and a new year made from this year (CreateNewYearFile, compacted);
+// each compaction beside the same statements (incremental_vacuum, VACUUM) on the SQLite C API.
+//   QT_QPA_PLATFORM=offscreen build/bench_awards [build runs] [draws] [space runs]
 #include <sqlite3.h>
 #include <stdlib.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -28,6 +34,9 @@
 #include "awards/draw.h"
 #include "awards/ticket_pages.h"
 #include "data/database.h"
+#include "data/file_space.h"
+#include "data/schema.h"
+#include "data/yearly_files.h"
 
 using namespace cabdesk;
 
@@ -126,6 +135,43 @@ qint64 RawBuild(sqlite3* h, qint64 per_point) {
   return next - 1;
 }
 
+// The file and its log on the disk.
+qint64 DiskBytes(const QString& file) {
+  return QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size();
+}
+
+double Mb(qint64 bytes) { return double(bytes) / 1048576.0; }
+
+double MsSince(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// One row of the space table: sizes in MB, times p50/p95 in ms, ours beside the C API's.
+void SpaceRow(const char* what, qint64 before, qint64 after, const std::vector<double>& ours,
+              const std::vector<double>& raw) {
+  const double o50 = Percentile(ours, 0.5), r50 = Percentile(raw, 0.5);
+  std::printf("| %s | %.1f MB | %.1f MB | %.0f | %.0f | %.0f | %.0f | %.2f |\n", what, Mb(before), Mb(after), o50,
+              Percentile(ours, 0.95), r50, Percentile(raw, 0.95), r50 > 0 ? o50 / r50 : 0.0);
+}
+
+// A copy of the year as a new year's file is before its compaction: copied, upgraded, cleared.
+void ClearedCopy(const QString& source, const QString& copy) {
+  QFile::remove(copy);
+  if (!QFile::copy(source, copy)) std::exit(5);
+  Database c(QStringLiteral("bench_cleared_copy"));
+  if (c.Open(copy) != OpenResult::kOk) std::exit(5);
+  OpenDatabaseTables(c);
+  schema::ClearNewYearTables(c, 1406);
+}
+
+// The connection settings of Database::Open, on a handle of the C API.
+sqlite3* OpenRaw(const QString& file) {
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) std::exit(6);
+  Exec(h, "PRAGMA locking_mode=EXCLUSIVE");
+  Exec(h, "PRAGMA journal_mode=WAL");
+  Exec(h, "PRAGMA synchronous=FULL");
+  return h;
+}
+
 // The draw's statements on the C API: the ticket by number, then the winner's services.
 void RawDraw(sqlite3* h, qint64 ticket) {
   sqlite3_stmt* t = Prepare(h, "Select * From GMR_Temp where R=?1 ORDER BY R");
@@ -150,6 +196,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const int build_runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
   const int draws = argc > 2 ? std::max(1, atoi(argv[2])) : 200;
+  const int space_runs = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
   QTemporaryDir dir;
   Database db(QStringLiteral("bench_awards"));
   if (db.Create(dir.filePath(QStringLiteral("1405.sqlite"))) != OpenResult::kOk) return 1;
@@ -317,5 +364,112 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("load after: %s\n", qPrintable(LoadAverage()));
+
+  // ---- the space: tickets dropped, a file made before the incremental mode, a new year ----
+  std::printf("\nspace (%d runs each; load before: %s)\n", space_runs, qPrintable(LoadAverage()));
+  std::printf("| step | file before | file after | ours p50 ms | ours p95 ms | C API p50 ms | C API p95 ms | ratio p50 |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
+  const QString file = db.FilePath();
+  {
+    // The tickets dropped from a file in the incremental mode: ClearDrawTickets (the deletion, then
+    // incremental_vacuum and a truncating checkpoint) beside the same three statements.
+    std::vector<double> ours, raw;
+    qint64 with_tickets = 0, after = 0, raw_after = 0;
+    for (int run = 0; run < space_runs; ++run) {
+      if (BuildDrawTickets(db, DrawKind::kCustomers, 1405, month).status != BuildStatus::kBuilt) return 4;
+      Exec(h, "PRAGMA wal_checkpoint(TRUNCATE)");
+      with_tickets = DiskBytes(file);
+      QElapsedTimer t;
+      t.start();
+      ClearDrawTickets(db);
+      ours.push_back(MsSince(t));
+      after = DiskBytes(file);
+      RawBuild(h, per_point);
+      Exec(h, "PRAGMA wal_checkpoint(TRUNCATE)");
+      t.restart();
+      Exec(h, "delete from GMR_Temp");
+      Exec(h, "PRAGMA incremental_vacuum");
+      Exec(h, "PRAGMA wal_checkpoint(TRUNCATE)");
+      raw.push_back(MsSince(t));
+      raw_after = DiskBytes(file);
+    }
+    SpaceRow("tickets dropped, incremental file (delete + incremental_vacuum + checkpoint)", with_tickets, after, ours, raw);
+    if (raw_after != after) std::printf("   (the C API left %.1f MB)\n", Mb(raw_after));
+  }
+  {
+    // A file made before the incremental mode: the first drop rewrites it (VACUUM into the mode).
+    std::vector<double> ours, raw;
+    qint64 with_tickets = 0, after = 0;
+    bool mode_taken = true;
+    for (int run = 0; run < space_runs; ++run) {
+      Exec(h, "PRAGMA auto_vacuum=NONE");
+      Exec(h, "VACUUM");
+      if (BuildDrawTickets(db, DrawKind::kCustomers, 1405, month).status != BuildStatus::kBuilt) return 4;
+      Exec(h, "PRAGMA wal_checkpoint(TRUNCATE)");
+      with_tickets = DiskBytes(file);
+      QElapsedTimer t;
+      t.start();
+      ClearDrawTickets(db);
+      ours.push_back(MsSince(t));
+      after = DiskBytes(file);
+      mode_taken = mode_taken && db.Scalar(QStringLiteral("PRAGMA auto_vacuum")).toInt() == 2;
+      Exec(h, "PRAGMA auto_vacuum=NONE");
+      Exec(h, "VACUUM");
+      RawBuild(h, per_point);
+      Exec(h, "PRAGMA wal_checkpoint(TRUNCATE)");
+      t.restart();
+      Exec(h, "delete from GMR_Temp");
+      Exec(h, "PRAGMA auto_vacuum=INCREMENTAL");
+      Exec(h, "VACUUM");
+      Exec(h, "PRAGMA wal_checkpoint(TRUNCATE)");
+      raw.push_back(MsSince(t));
+    }
+    SpaceRow("tickets dropped, file made before the mode (delete + VACUUM + checkpoint)", with_tickets, after, ours, raw);
+    if (!mode_taken) std::printf("   (the file did NOT enter the incremental mode)\n");
+  }
+  db.Close();
+  {
+    // A new year made from this year: the whole of CreateNewYearFile, then its compaction alone
+    // (CompactYearFile on a cleared copy) beside the same VACUUM on another cleared copy.
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QString next = YearFilePath(folder, 1406);
+    const QString ours_copy = dir.filePath(QStringLiteral("ours.sqlite")), raw_copy = dir.filePath(QStringLiteral("raw.sqlite"));
+    std::vector<double> whole, ours, raw;
+    qint64 source = DiskBytes(file), made = 0, cleared = 0;
+    for (int run = 0; run < space_runs; ++run) {
+      QFile::remove(next);
+      Database year(QStringLiteral("bench_new_year"));
+      QString detail;
+      QElapsedTimer t;
+      t.start();
+      if (CreateNewYearFile(year, folder, 1406, &detail) != NewYearResult::kCreated) {
+        std::fprintf(stderr, "new year failed: %s\n", qPrintable(detail));
+        return 5;
+      }
+      whole.push_back(MsSince(t));
+      made = DiskBytes(next);
+      ClearedCopy(file, ours_copy);
+      cleared = DiskBytes(ours_copy);
+      {
+        Database c(QStringLiteral("bench_compact"));
+        if (c.Open(ours_copy) != OpenResult::kOk) return 5;
+        t.restart();
+        CompactYearFile(c);
+        ours.push_back(MsSince(t));
+      }
+      ClearedCopy(file, raw_copy);
+      sqlite3* r = OpenRaw(raw_copy);
+      t.restart();
+      Exec(r, "PRAGMA auto_vacuum=INCREMENTAL");
+      Exec(r, "VACUUM");
+      Exec(r, "PRAGMA wal_checkpoint(TRUNCATE)");
+      raw.push_back(MsSince(t));
+      sqlite3_close(r);
+    }
+    SpaceRow("new year's file: its compaction (VACUUM + checkpoint of the cleared copy)", cleared, made, ours, raw);
+    std::printf("| new year's file: CreateNewYearFile whole (copy, clear, compact, sync, rename) | %.1f MB | %.1f MB | %.0f | %.0f | | | |\n",
+                Mb(source), Mb(made), Percentile(whole, 0.5), Percentile(whole, 0.95));
+  }
+  std::printf("load after the space: %s\n", qPrintable(LoadAverage()));
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "accounts/money.h"
 #include "awards/award_words.h"
 #include "data/database.h"
+#include "data/file_space.h"
 #include "data/settings_record.h"
 
 namespace cabdesk {
@@ -270,10 +271,14 @@ bool ClearDrawTickets(Database& db) {
     Transaction t(db);
     db.Run(QStringLiteral("delete from GMR_Temp"));
     t.Commit();
-    return true;
   } catch (const DbError&) {
     return false;
   }
+  // A month's tickets can take more room than the rest of the year: the space goes back to the
+  // disk. Failing that, the tickets are gone all the same and the room stays for the next build.
+  QString cause;
+  if (!ReclaimFreeSpace(db, &cause)) qWarning("the draw tickets' space was not given back: %s", qPrintable(cause));
+  return true;
 }
 
 SodiumTicketGenerator::SodiumTicketGenerator() {

@@ -70,7 +70,9 @@ using DrawProgress = std::function<void(int percent)>;
 BuildResult BuildDrawTickets(Database& db, DrawKind kind, int year, const QString& month,
                              const DrawProgress& progress = {});
 
-// Empties GMR_Temp ("delete from GMR_Temp"). False when the database refused.
+// Empties GMR_Temp ("delete from GMR_Temp") and gives the tickets' space back to the disk
+// (ReclaimFreeSpace, data/file_space.h; outside a transaction only). False when the database
+// refused the deletion; a failed reclaim keeps the tickets deleted and is only written to the log.
 bool ClearDrawTickets(Database& db);
 
 // Where the drawn number comes from: Uniform(n) is uniform over 0..n-1.

@@ -341,6 +341,9 @@ OpenResult Database::Create(const QString& file_path, QString* detail) {
       Close();
       return OpenResult::kUnwritable;
     }
+    // Set before the first table: the file can then give the pages of deleted rows back to the
+    // disk (data/file_space.h) without being rewritten.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL"));
   }
   path_ = file_path;
   try {

@@ -26,6 +26,8 @@ namespace fault_points {
 inline constexpr char kFirstFileTempMade[] = "first-file-temp-made";          // empty tables, no administrator yet
 inline constexpr char kFirstFileBeforeRename[] = "first-file-before-rename";  // whole and closed, temporary name
 inline constexpr char kFirstFileRenamed[] = "first-file-renamed";             // under its yearly name, not yet reopened
+// The new year's file (CreateNewYearFile): copied, cleared, about to be compacted.
+inline constexpr char kNewYearBeforeCompact[] = "new-year-before-compact";
 }  // namespace fault_points
 
 }  // namespace cabdesk

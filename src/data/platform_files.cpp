@@ -103,6 +103,44 @@ FileIdentity IdentityOf(const QString& path) {
   return id;
 }
 
+bool SyncFileToDisk(const QString& path, int* error) {
+#ifdef Q_OS_WIN
+  const HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    if (error) *error = int(GetLastError());
+    return false;
+  }
+  const bool ok = FlushFileBuffers(h) != 0;
+  if (!ok && error) *error = int(GetLastError());
+  CloseHandle(h);
+  return ok;
+#else
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = errno;
+    return false;
+  }
+  const bool ok = ::fsync(fd) == 0;
+  if (!ok && error) *error = errno;
+  ::close(fd);
+  return ok;
+#endif
+}
+
+bool SyncFolderToDisk(const QString& folder) {
+#ifdef Q_OS_WIN
+  Q_UNUSED(folder);
+  return true;
+#else
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+#endif
+}
+
 ExclusiveFileLock::ExclusiveFileLock(const QString& path) {
 #ifdef Q_OS_WIN
   HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),

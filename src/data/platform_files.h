@@ -1,7 +1,8 @@
 // The few operating-system facts the program needs about its files and its process, behind one
 // small layer (POSIX here, Windows in the same file): what an open(2)-style probe of a file says,
-// a file's identity (device and inode), an advisory lock on a file of our own, and the ending
-// signals (SIGTERM, SIGINT, SIGHUP) delivered through the event loop.
+// a file's identity (device and inode), making a file or a rename durable (fsync), an advisory
+// lock on a file of our own, and the ending signals (SIGTERM, SIGINT, SIGHUP) delivered through
+// the event loop.
 #pragma once
 
 #include <QObject>
@@ -41,6 +42,13 @@ struct FileIdentity {
 };
 // Invalid when the name reaches no file (the file or its folder gone, the volume unmounted).
 FileIdentity IdentityOf(const QString& path);
+
+// Makes the content of the file at `path` durable (fsync; FlushFileBuffers on Windows). False,
+// with the system's error number in `error` when given, when the file cannot be opened or synced.
+bool SyncFileToDisk(const QString& path, int* error = nullptr);
+// Makes a rename or a removal in `folder` durable (fsync of the folder; nothing to do on Windows,
+// where the rename itself is written through).
+bool SyncFolderToDisk(const QString& folder);
 
 // An exclusive advisory lock on `path` (created when missing), held while the object lives.
 class ExclusiveFileLock {

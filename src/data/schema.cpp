@@ -2,6 +2,9 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <map>
+#include <set>
+#include <vector>
 
 #include "data/caller_number.h"
 #include "data/database.h"
@@ -314,9 +317,85 @@ void UpgradeSchema(Database& db) {
   t.Commit();
 }
 
-void ClearNewYearTables(Database& db) {
+namespace {
+
+const char kOnLeave[] = "مرخصي";
+
+// A driver's code as the register (text) and the leave records (a number) both hold it: "07",
+// " 7" and 7 name one driver.
+QString DriverKey(const QVariant& code) {
+  const QString text = code.toString().trimmed();
+  bool number = false;
+  const qlonglong n = text.toLongLong(&number);
+  return number ? QString::number(n) : text;
+}
+
+// A leave still open when the year ends stays open in the new year: the driver stays on leave and
+// his turn rows stay, marked on leave, so his return is recorded when it happens (on another day,
+// so it cancels his turns and makes him absent, as on any day) or the record is deleted as on any
+// day. Only a driver on leave with exactly one open leave is carried so. Any other open record (a
+// driver back at work, absent or gone, or two open leaves) is closed by the year change: dated the
+// new year's first day, no return time, 0 minutes and kLeaveClosedByNewYear as its outcome. The
+// rows of every other driver go, as he starts the year absent.
+void CarryOpenLeaves(Database& db, int year) {
+  const QString on_leave = QString::fromUtf8(kOnLeave);
+  std::map<QString, int> open_leaves;
+  std::vector<QVariant> open_codes;
+  {
+    QSqlQuery q = db.Run(QStringLiteral("Select Code From Morakhasi where DI IS NULL or DI=''"));
+    while (q.next()) {
+      if (open_leaves[DriverKey(q.value(0))]++ == 0) open_codes.push_back(q.value(0));
+    }
+  }
+  std::set<QString> carried;
+  std::vector<QVariant> made_absent;
+  {
+    QSqlQuery q = db.Run(QStringLiteral("Select Code From R_AS where Vazeat=:P1"), {{QStringLiteral(":P1"), on_leave}});
+    while (q.next()) {
+      const QString key = DriverKey(q.value(0));
+      const auto it = open_leaves.find(key);
+      if (it != open_leaves.end() && it->second == 1) {
+        carried.insert(key);
+      } else {
+        made_absent.push_back(q.value(0));
+      }
+    }
+  }
+  for (const QVariant& code : made_absent) {
+    db.Run(QString::fromUtf8("Update R_AS Set Vazeat='غايب' where Code=:P1 and Vazeat=:P2"),
+           {{QStringLiteral(":P1"), code}, {QStringLiteral(":P2"), on_leave}});
+  }
+  for (const char* queue : {"InputC", "OutPutC"}) {
+    const QString table = QLatin1String(queue);
+    db.Run(QStringLiteral("delete from %1 where not exists (select 1 from R_AS d where d.Code=%1.Code and d.Vazeat=:P1)")
+               .arg(table),
+           {{QStringLiteral(":P1"), on_leave}});
+    db.Run(QStringLiteral("Update %1 Set Vazeat=:P1").arg(table), {{QStringLiteral(":P1"), on_leave}});
+  }
+  const Binds closed = {{QStringLiteral(":P1"), QStringLiteral("%1/01/01").arg(year, 4, 10, QLatin1Char('0'))},
+                        {QStringLiteral(":P2"), qlonglong(year) * 10000 + 101},
+                        {QStringLiteral(":P3"), QString::fromUtf8(kLeaveClosedByNewYear)}};
+  const QString close = QStringLiteral("Update Morakhasi Set DI=:P1, DII=:P2, TI='', TimeK='0', VZ=:P3 where %1 "
+                                       "and (DI IS NULL or DI='')");
+  for (const QVariant& code : open_codes) {
+    if (carried.count(DriverKey(code)) != 0) continue;
+    if (code.isNull()) {
+      db.Run(close.arg(QStringLiteral("Code IS NULL")), closed);
+    } else {
+      Binds binds = closed;
+      binds.push_back({QStringLiteral(":P4"), code});
+      db.Run(close.arg(QStringLiteral("Code=:P4")), binds);
+    }
+  }
+}
+
+}  // namespace
+
+void ClearNewYearTables(Database& db, int year) {
   static const char* const kStatements[] = {
-      "Update R_AS Set Temp='0',Komo='0',Vazeat='غايب'",
+      // Every driver starts the year absent, but one on leave (CarryOpenLeaves).
+      "Update R_AS Set Temp='0',Komo='0',Vazeat='غايب' where Vazeat IS NULL or Vazeat<>'مرخصي'",
+      "Update R_AS Set Temp='0',Komo='0' where Vazeat='مرخصي'",
       // The balance starts at zero with its direction, and no service is open in the new file:
       // a driver who owed last year is not still "in debt" for a balance of 0. His open balance
       // and services stay in last year's file, which is left as it was.
@@ -327,19 +406,14 @@ void ClearNewYearTables(Database& db) {
       "delete from GMR",
       "delete from GMR_Temp",
       "delete from GMR_Log",
-      "delete from InputC",
-      "delete from OutPutC",
       "delete from NobatSh",
       "delete from Log",
       "delete from Arshive",
-      // Every driver starts the year absent: a leave left open is closed as cancelled, on the day
-      // it began (a record without that day gets "0" and -1), so no open leave names an absent
-      // driver and the leave list no longer offers it as open.
-      "Update Morakhasi Set DI=COALESCE(NULLIF(\"DO\",''),'0'),DII=COALESCE(NULLIF(DOI,0),-1),TimeK='0',"
-      "VZ='حذف' where DI IS NULL or DI=''",
   };
   Transaction t(db);
   for (const char* sql : kStatements) db.Run(QString::fromUtf8(sql));
+  // The day queues keep only the rows of the drivers still on leave.
+  CarryOpenLeaves(db, year);
   t.Commit();
 }
 

@@ -22,8 +22,15 @@ void CreateTables(Database& db);
 // alone, errors of a step ignored), then our numbered migrations in one transaction.
 void UpgradeSchema(Database& db);
 
-// Empties the year-bound tables and resets drivers and customers for a new year.
-void ClearNewYearTables(Database& db);
+// The outcome ("نوبت") of a leave that the year change closed: an open leave of a driver who was
+// not on leave (his return never recorded), in a new year's file.
+inline constexpr char kLeaveClosedByNewYear[] = "پايان سال";
+
+// Empties the year-bound tables and resets drivers and customers for the new year `year`. A
+// driver on leave stays on leave, his open leave and his turn rows (marked on leave) carried;
+// every other driver starts absent with no turn, and any other open leave is closed as ended
+// by the year (kLeaveClosedByNewYear, dated `year`/01/01).
+void ClearNewYearTables(Database& db, int year);
 
 }  // namespace schema
 }  // namespace cabdesk

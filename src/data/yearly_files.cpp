@@ -5,6 +5,10 @@
 #include <QFileInfo>
 
 #include "data/database.h"
+#include "data/failure_cause.h"
+#include "data/fault_points.h"
+#include "data/file_space.h"
+#include "data/platform_files.h"
 #include "data/schema.h"
 
 namespace cabdesk {
@@ -48,6 +52,9 @@ NewYearResult CreateNewYearFile(Database& db, const QString& folder, int year, Q
   const QString target = YearFilePath(folder, year);
   const QString temp = target + QStringLiteral(".new");
   RemoveTempCopy(temp);
+  // Closed first: open on the source, it would hold the file (and its newest rows in its log)
+  // while the copy is made.
+  db.Close();
   {
     // A log left beside the source by a crash is folded into it first, so the copy holds every
     // committed change.
@@ -59,7 +66,6 @@ NewYearResult CreateNewYearFile(Database& db, const QString& folder, int year, Q
     return NewYearResult::kFailed;
   }
   QFile(temp).setPermissions(QFile(temp).permissions() | QFileDevice::WriteOwner);
-  db.Close();
   // Open the copy under its temporary name (Database::Open wants the real tables).
   const OpenResult opened = db.Open(temp, detail);
   if (opened != OpenResult::kOk) {
@@ -69,14 +75,28 @@ NewYearResult CreateNewYearFile(Database& db, const QString& folder, int year, Q
   }
   try {
     OpenDatabaseTables(db);
-    schema::ClearNewYearTables(db);
+    schema::ClearNewYearTables(db, year);
+    // Written again without the pages of last year's rows, the new year starts as small as its
+    // registers. All or nothing: a full disk leaves the copy as it was, and the source untouched.
+    FaultPoint(fault_points::kNewYearBeforeCompact);
+    CompactYearFile(db);
   } catch (const DbError& e) {
-    if (detail) *detail = QString::fromStdString(e.what());
+    if (detail) {
+      const QString cause = FailureCause(e);
+      *detail = cause.isEmpty() ? QString::fromStdString(e.what()) : cause;
+    }
     db.Close();
     RemoveTempCopy(temp);
     return NewYearResult::kFailed;
   }
   db.Close();
+  // On the disk before it takes the year's name, and the name kept once given.
+  int sync_error = 0;
+  if (!SyncFileToDisk(temp, &sync_error)) {
+    if (detail) *detail = QStringLiteral("%1: %2").arg(temp, qt_error_string(sync_error));
+    RemoveTempCopy(temp);
+    return NewYearResult::kFailed;
+  }
   if (QFileInfo::exists(target) && !QFile::remove(target)) {
     RemoveTempCopy(temp);
     return NewYearResult::kFailed;
@@ -85,6 +105,7 @@ NewYearResult CreateNewYearFile(Database& db, const QString& folder, int year, Q
     RemoveTempCopy(temp);
     return NewYearResult::kFailed;
   }
+  SyncFolderToDisk(QFileInfo(target).absolutePath());
   return NewYearResult::kCreated;
 }
 

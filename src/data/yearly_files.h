@@ -19,8 +19,10 @@ bool FolderHoldsYearFiles(const QString& folder);
 enum class NewYearResult { kCreated, kNoSource, kFailed };
 
 // Makes the file of `year` as a copy of FindSourceYearFile(), upgrades its schema and clears its
-// year-bound tables. The copy is written under a temporary name and renamed when complete, so a
-// crash never leaves a half-made year file. `db` is used for the work and is closed afterwards.
+// year-bound tables, then compacts it (CompactYearFile: no free pages, incremental auto-vacuum).
+// The copy is written under a temporary name, synced and renamed when complete, so a crash never
+// leaves a half-made year file; a failure (`detail`: the cause, a full disk for one) leaves no
+// new file and the source as it was. `db` is used for the work and is closed afterwards.
 // On a PostgreSQL server (db.IsPostgres()) the new year is a database: CreateNewYearDatabase.
 NewYearResult CreateNewYearFile(Database& db, const QString& folder, int year, QString* detail = nullptr);
 // The new year's database on the server, made from the nearest other year's (registers carried

@@ -14,8 +14,10 @@
 namespace cabdesk {
 namespace {
 
-// The tables whose rows a new year keeps (the others start empty).
-const char* const kCarriedTables[] = {"System", "Target", "Customer", "R_AS", "Service", "Morakhasi"};
+// The tables whose rows a new year keeps (the others start empty). The day queues come along for
+// the drivers still on leave: ClearNewYearTables keeps their rows only.
+const char* const kCarriedTables[] = {"System", "Target", "Customer", "R_AS",
+                                      "Service", "Morakhasi", "InputC", "OutPutC"};
 
 QStringList Columns(Database& db, const QString& table) {
   QStringList columns;
@@ -85,7 +87,7 @@ NewYearResult CreateNewYearDatabase(Database& db, const QString& folder, int yea
     t.Commit();
     from.Close();
     OpenDatabaseTables(db);
-    schema::ClearNewYearTables(db);
+    schema::ClearNewYearTables(db, year);
   } catch (const DbError& e) {
     if (detail && detail->isEmpty()) *detail = QString::fromStdString(e.what());
     db.Close();

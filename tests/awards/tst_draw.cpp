@@ -12,6 +12,7 @@
 #include "awards/draw_log.h"
 #include "awards/draw_record.h"
 #include "awards/ticket_pages.h"
+#include "data/file_space.h"
 #include "data/schema.h"
 #include "reports/report_render.h"
 
@@ -573,6 +574,46 @@ class DrawTest : public QObject {
     QVERIFY(!RegisterDrawnWinner(f.db, *kept + 1, b.tickets, {o.name, o.code, "2", "1", "20000"}));
     QCOMPARE(LoadWinner(f.db, DrawKind::kCustomers, 1405, Month(2))->name.trimmed(), QString());
     QCOMPARE(ReadDrawLog(f.db, DrawKind::kCustomers, 1405, Month(2)).at(0).registered, false);
+  }
+
+  // A month's tickets can outgrow the rest of the year: once dropped, their space goes back to the
+  // disk, in a file made in the incremental mode and in a file made before it (rewritten once,
+  // and in that mode from then on). The file stays whole and builds again.
+  void ticketsSpaceGivenBack_data() {
+    QTest::addColumn<bool>("older_file");
+    QTest::newRow("file in the incremental mode") << false;
+    QTest::newRow("file made before the mode") << true;
+  }
+  void ticketsSpaceGivenBack() {
+    QFETCH(bool, older_file);
+    if (testing::OnPostgresServer()) QSKIP("the server's autovacuum takes the deleted tickets");
+    AwardFixture f(1, 1);
+    f.Customer("1");
+    f.Service("1", "A", "9", "D", 2, 600000, true);
+    f.Prizes(Month(2));
+    if (older_file) {
+      f.db.Run(QStringLiteral("PRAGMA auto_vacuum=NONE"));
+      f.db.Run(QStringLiteral("VACUUM"));
+      QCOMPARE(f.db.Scalar(QStringLiteral("PRAGMA auto_vacuum")).toInt(), 0);
+    }
+    auto bytes = [&f] {
+      return f.db.Scalar(QStringLiteral("PRAGMA page_count")).toLongLong() *
+             f.db.Scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    };
+    const qint64 before = bytes();
+    QCOMPARE(BuildDrawTickets(f.db, DrawKind::kCustomers, 1405, Month(2)).tickets.count, qint64(600000));
+    const qint64 with_tickets = bytes();
+    QVERIFY2(with_tickets - before > kRewriteWorthBytes, qPrintable(QString::number(with_tickets - before)));
+    QVERIFY(ClearDrawTickets(f.db));
+    QCOMPARE(f.TicketRows(), qint64(0));
+    QCOMPARE(f.db.Scalar(QStringLiteral("PRAGMA freelist_count")).toLongLong(), qint64(0));
+    QVERIFY2(bytes() <= before + 64 * 1024, qPrintable(QStringLiteral("%1 bytes, %2 before the tickets").arg(bytes()).arg(before)));
+    QCOMPARE(f.db.Scalar(QStringLiteral("PRAGMA auto_vacuum")).toInt(), 2);
+    // On the disk too: the file and its log hold no more than the pages in use.
+    const QString file = f.db.FilePath();
+    QVERIFY(QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size() <= before + 64 * 1024);
+    QCOMPARE(f.db.Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(BuildDrawTickets(f.db, DrawKind::kCustomers, 1405, Month(2)).tickets.count, qint64(600000));
   }
 
   // The grid reads only the pages it shows.

@@ -19,6 +19,7 @@
 #include "data/data_words.h"
 #include "data/database.h"
 #include "data/failure_cause.h"
+#include "data/file_space.h"
 #include "data/yearly_files.h"
 #include "drivers/driver_entry.h"
 #include "drivers/queue_words.h"
@@ -240,6 +241,24 @@ std::map<QString, Operation> Operations() {
       return Outcome{r.status == BuildStatus::kBuilt && r.tickets.count > 0, WithFailureCause(QStringLiteral("failed"), r.cause)};
     },
     [](Database& db, const World&) { return Count(db, QStringLiteral("Select count(*) From GMR_Temp")) > 0 ? 1 : 0; }};
+  // The list emptied after a draw, its space given back: a failed reclaim keeps the list empty.
+  ops["tickets dropped"] = {true,
+    [](Database& db, const World&) {
+      const BuildResult r = BuildDrawTickets(db, DrawKind::kDrivers, kYear, JalaliMonthName(9));
+      QVERIFY(r.status == BuildStatus::kBuilt && r.tickets.count > 0);
+      // Enough tickets that emptying the list frees pages to give back.
+      Transaction t(db);
+      for (qint64 i = r.tickets.count + 1; i <= r.tickets.count + 600; ++i) {
+        db.Run(QStringLiteral("Insert Into GMR_Temp (R, Name, Code) Values (:P1, :P2, '')"),
+               {{QStringLiteral(":P1"), i}, {QStringLiteral(":P2"), QString(100, QLatin1Char('n'))}});
+      }
+      t.Commit();
+    },
+    [](Database& db, const World&) {
+      const bool cleared = ClearDrawTickets(db);
+      return Outcome{cleared, cleared ? QString() : WithFailureCause(QStringLiteral("failed"), LastFailureCause(db))};
+    },
+    [](Database& db, const World&) { return Count(db, QStringLiteral("Select count(*) From GMR_Temp")) == 0 ? 1 : 0; }};
   ops["new year"] = {false, {}, [](Database& db, const World& w) {
       QString detail;
       const NewYearResult r = CreateNewYearFile(db, w.folder + QLatin1Char('/'), kYear + 1, &detail);
@@ -415,6 +434,42 @@ class WriteFaultsTest : public QObject {
     QCOMPARE(WithFailureCause(QStringLiteral("saved not"), std::runtime_error("other")), QStringLiteral("saved not"));
     // A failure the program raised itself has no cause to name.
     QCOMPARE(WithFailureCause(QStringLiteral("saved not"), DbError(QStringLiteral("no such row"))), QStringLiteral("saved not"));
+  }
+
+  // Giving free pages back meets a full disk: nothing is lost, the cause and the file are named,
+  // and the pages are given back once there is room.
+  void reclaimFailureNamesCause() {
+    FaultVfs& vfs = FaultVfs::Install();
+    QTemporaryDir run;
+    const World w = NewWorld(run);
+    Database db(QStringLiteral("faults_reclaim"));
+    QCOMPARE(db.Open(w.file), OpenResult::kOk);
+    const qint64 customers = Count(db, QStringLiteral("Select count(*) From Customer"));
+    {
+      Transaction t(db);
+      for (int i = 0; i < 2000; ++i) {
+        db.Run(QStringLiteral("Insert Into GMR_Temp (R, Name, Code) Values (:P1, :P2, '1')"),
+               {{QStringLiteral(":P1"), i}, {QStringLiteral(":P2"), QString(100, QLatin1Char('n'))}});
+      }
+      t.Commit();
+    }
+    db.Run(QStringLiteral("delete from GMR_Temp"));
+    const qint64 free_pages = Count(db, QStringLiteral("PRAGMA freelist_count"));
+    QVERIFY(free_pages > 10);
+    vfs.Arm(testing::kFaultWrite, 1, SQLITE_FULL, /*persist=*/true);
+    QString cause;
+    const bool reclaimed = ReclaimFreeSpace(db, &cause);
+    const int hits = vfs.Hits();
+    vfs.Reset();
+    QVERIFY(hits > 0);
+    QVERIFY(!reclaimed);
+    QVERIFY2(cause.contains(words::kCauseDiskFull) && cause.contains(QDir::toNativeSeparators(w.file)), qPrintable(cause));
+    QCOMPARE(CheckFile(db, w), QString());
+    QCOMPARE(Count(db, QStringLiteral("Select count(*) From Customer")), customers);
+    QVERIFY(ReclaimFreeSpace(db, &cause));
+    QCOMPARE(Count(db, QStringLiteral("PRAGMA freelist_count")), qint64(0));
+    db.Close();
+    QCOMPARE(CheckFile(db, w), QString());
   }
 
   void operationUnderFaults_data() {

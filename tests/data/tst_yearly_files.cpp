@@ -1,13 +1,53 @@
 #include <QtTest>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "data/data_words.h"
 #include "data/database.h"
+#include "data/fault_points.h"
+#include "data/schema.h"
 #include "data/yearly_files.h"
+#include "support/fault_vfs.h"
 
 using namespace cabdesk;
+using testing::FaultVfs;
+
+namespace {
+
+// Fills the year-bound tables as a busy year does: their pages are what a new year must not keep.
+void FillYear(const QString& file) {
+  Database db(QStringLiteral("filler"));
+  QCOMPARE(db.Open(file), OpenResult::kOk);
+  Transaction t(db);
+  const QString padding(200, QLatin1Char('x'));
+  for (int i = 1; i <= 20000; ++i) {
+    db.Run(QStringLiteral("INSERT INTO KarRozA (RR, R, Target, Address) VALUES (:P1, :P1, :P2, :P2)"),
+           {{QStringLiteral(":P1"), i}, {QStringLiteral(":P2"), padding}});
+    db.Run(QStringLiteral("INSERT INTO Arshive (R, NameT, AddT) VALUES (:P1, :P2, :P2)"),
+           {{QStringLiteral(":P1"), i}, {QStringLiteral(":P2"), padding}});
+  }
+  t.Commit();
+}
+
+QByteArray Digest(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  hash.addData(&f);
+  return hash.result();
+}
+
+// The disk fills just as the new year's file is compacted.
+void FillDiskBeforeCompaction(const char* point) {
+  if (qstrcmp(point, fault_points::kNewYearBeforeCompact) == 0) {
+    FaultVfs::Install().Arm(testing::kFaultWrite, 1, SQLITE_FULL, /*persist=*/true);
+  }
+}
+
+}  // namespace
 
 class YearlyFilesTest : public QObject {
   Q_OBJECT
@@ -67,12 +107,17 @@ class YearlyFilesTest : public QObject {
     QCOMPARE(db.Scalar(QStringLiteral("SELECT Komo FROM R_AS")).toInt(), 0);
     QCOMPARE(db.Scalar(QStringLiteral("SELECT MB FROM Customer")).toInt(), 0);
     QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM Morakhasi")).toInt(), 3);
-    // Every driver starts the year absent, so no leave stays open: the open one is closed as
-    // cancelled, on the day it began; a closed record keeps its outcome.
+    // No driver of these open leaves is on leave (10 is ready, 11 is gone): the year change closes
+    // them as its own, dated the new year's first day, with no return time and no minutes; a
+    // closed record keeps its outcome. (A driver on leave keeps his leave open: tst_night_leave.)
     QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM Morakhasi WHERE DI IS NULL OR DI=''")).toInt(), 0);
-    QCOMPARE(db.Scalar(QStringLiteral("SELECT DI || ' ' || DII || ' ' || TimeK || ' ' || VZ FROM Morakhasi WHERE Code=11"))
-                 .toString(),
-             QString::fromUtf8("1404/12/29 14041229 0 حذف"));
+    for (int code : {10, 11}) {
+      QCOMPARE(db.Scalar(QStringLiteral("SELECT DI || ' ' || DII || ' ' || TimeK || ' ' || VZ || '|' || TI FROM Morakhasi "
+                                        "WHERE Code=%1")
+                             .arg(code))
+                   .toString(),
+               QStringLiteral("1405/01/01 14050101 0 %1|").arg(QString::fromUtf8(schema::kLeaveClosedByNewYear)));
+    }
     QCOMPARE(db.Scalar(QStringLiteral("SELECT DI || ' ' || DII || ' ' || TimeK || ' ' || VZ FROM Morakhasi WHERE Code=12"))
                  .toString(),
              QString::fromUtf8("1404/12/28 14041228 5 ثبت"));
@@ -158,6 +203,62 @@ class YearlyFilesTest : public QObject {
     QCOMPARE(db.Open(YearFilePath(folder, 1405)), OpenResult::kOk);
     QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM R_AS WHERE Code='666'")).toInt(), 0);
     QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM R_AS")).toInt(), 1);
+  }
+
+  // Last year's services and calls leave no free pages behind in the new year's file: it is as
+  // small as its registers, and in the mode that gives deleted rows' space back.
+  void newYearFileIsCompact() {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    MakeYear(folder, 1404);
+    FillYear(YearFilePath(folder, 1404));
+    const qint64 source_size = QFileInfo(YearFilePath(folder, 1404)).size();
+    QVERIFY2(source_size > 8 * 1024 * 1024, qPrintable(QString::number(source_size)));
+    Database db(QStringLiteral("new_year"));
+    QCOMPARE(CreateNewYearFile(db, folder, 1405), NewYearResult::kCreated);
+    const qint64 new_size = QFileInfo(YearFilePath(folder, 1405)).size();
+    QVERIFY2(new_size * 20 < source_size, qPrintable(QStringLiteral("%1 of %2 bytes").arg(new_size).arg(source_size)));
+    QCOMPARE(db.Open(YearFilePath(folder, 1405)), OpenResult::kOk);
+    QCOMPARE(db.Scalar(QStringLiteral("PRAGMA freelist_count")).toInt(), 0);
+    QCOMPARE(db.Scalar(QStringLiteral("PRAGMA auto_vacuum")).toInt(), 2);  // incremental
+    QCOMPARE(db.Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT UserName FROM System")).toString(), QStringLiteral("admin"));
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM KarRozA")).toInt(), 0);
+  }
+
+  // The disk fills during the compaction: no new year's file, no temporary copy, last year's
+  // file byte for byte as it was, and the cause named; once there is room the year is made.
+  void fullDiskDuringCompactionLeavesSourceAndSaysWhy() {
+    FaultVfs& vfs = FaultVfs::Install();
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    MakeYear(folder, 1404);
+    FillYear(YearFilePath(folder, 1404));
+    {
+      // Folded into the file first, so the bytes compared are all of it.
+      Database settle(QStringLiteral("settle"));
+      QCOMPARE(settle.Open(YearFilePath(folder, 1404)), OpenResult::kOk);
+    }
+    const QByteArray before = Digest(YearFilePath(folder, 1404));
+    SetFaultHandler(&FillDiskBeforeCompaction);
+    Database db(QStringLiteral("new_year"));
+    QString detail;
+    const NewYearResult made = CreateNewYearFile(db, folder, 1405, &detail);
+    const int hits = vfs.Hits();
+    SetFaultHandler(nullptr);
+    vfs.Reset();
+    QVERIFY(hits > 0);
+    QCOMPARE(made, NewYearResult::kFailed);
+    QVERIFY2(detail.contains(words::kCauseDiskFull), qPrintable(detail));
+    QVERIFY2(detail.contains(QDir::toNativeSeparators(folder)), qPrintable(detail));
+    QVERIFY(!db.IsOpen());
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("1404.sqlite")});
+    QCOMPARE(Digest(YearFilePath(folder, 1404)), before);
+
+    QCOMPARE(CreateNewYearFile(db, folder, 1405, &detail), NewYearResult::kCreated);
+    QCOMPARE(db.Open(YearFilePath(folder, 1405)), OpenResult::kOk);
+    QCOMPARE(db.Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM Arshive")).toInt(), 0);
   }
 
   void noSourceMakesNothing() {

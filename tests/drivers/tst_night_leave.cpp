@@ -2,12 +2,15 @@
 #include <QtTest>
 
 #include "calendar/jalali.h"
+#include "data/schema.h"
+#include "data/yearly_files.h"
 #include "drivers/leave.h"
 #include "drivers/night_queue.h"
 #include "drivers/queue_fixture.h"
 #include "drivers/turn_queues.h"
 #include "drivers/uninsured.h"
 #include "support/fault_trigger.h"
+#include "support/state_invariants.h"
 
 using namespace cabdesk;
 using testing::QueueFixture;
@@ -202,6 +205,76 @@ class NightLeaveTest : public QObject {
     QCOMPARE(f.State(), QStringLiteral("in[1:7:L] out[1:7:L] drv[7:L]"));
     QVERIFY(DeleteLeave(f.db, {QStringLiteral("7"), kWorkDate, LongTimeText(QTime(10, 0))}));
     QCOMPARE(f.State(), QStringLiteral("in[1:7:W] out[1:7:W] drv[7:R]"));
+  }
+
+  // A driver on leave when the year ends is still on leave in the new year's file, his leave open
+  // as it began and his turn rows marked on leave, so that his return (or the deletion of the
+  // record) is recorded when it happens, as on any other day. An open leave whose driver is not on
+  // leave is closed by the year change, saying so. The state agrees before and after.
+  void leaveOpenAtNewYear_data() {
+    QTest::addColumn<bool>("returns");
+    QTest::addColumn<QString>("after");
+    // Back on another day than he left: his turns are cancelled and he is absent.
+    QTest::newRow("return recorded in the new year") << true << "in[] out[] drv[7:A 8:A 9:A 10:A]";
+    // Deleting the record gives his turns back, as it does on any day.
+    QTest::newRow("record deleted in the new year") << false << "in[1:7:W] out[2:7:W] drv[7:R 8:A 9:A 10:A]";
+  }
+  void leaveOpenAtNewYear() {
+    QFETCH(bool, returns);
+    QFETCH(QString, after);
+    QueueFixture f;
+    f.Setting(QStringLiteral("21"), 30);
+    f.Seed(QStringLiteral("in[1:7:W 2:8:W 3:9:W] out[1:8:W 2:7:W 3:9:W] drv[7:R 8:R 9:R 10:A]"));
+    const QString last_day = QStringLiteral("1405/12/29");
+    const QDateTime evening(QDate(2027, 3, 20), QTime(21, 0));
+    QCOMPARE(SendOnLeave(f.db, QStringLiteral("7"), last_day, evening), SendOnLeaveResult::kSent);
+    QCOMPARE(SendOnLeave(f.db, QStringLiteral("9"), last_day, evening.addSecs(-3600)), SendOnLeaveResult::kSent);
+    QCOMPARE(ReturnFromLeave(f.db, {QStringLiteral("9"), last_day, LongTimeText(QTime(20, 0))}, last_day,
+                             evening.addSecs(-3000))
+                 .outcome,
+             ReturnOutcome::kKept);
+    // An open record of an absent driver, as an older file may hold.
+    f.db.Run(QStringLiteral("Insert Into Morakhasi (Code, Name, Family, \"DO\", DOI, \"TO\", DII, VZ) "
+                            "Values (10, 'N10', 'F10', '1405/12/20', 14051220, :P1, 0, :P2)"),
+             {{QStringLiteral(":P1"), LongTimeText(QTime(9, 0))}, {QStringLiteral(":P2"), qw::kLeaveOpen}});
+    QCOMPARE(f.State(), QStringLiteral("in[1:7:L 2:8:W 3:9:W] out[1:8:W 2:7:L 3:9:W] drv[7:L 8:R 9:R 10:A]"));
+
+    const QString folder = f.dir.path() + QLatin1Char('/');
+    QString detail;
+    QVERIFY2(CreateNewYearFile(f.db, folder, 1406, &detail) == NewYearResult::kCreated, qPrintable(detail));
+    QCOMPARE(f.db.Open(YearFilePath(folder, 1406)), OpenResult::kOk);
+    QCOMPARE(f.State(), QStringLiteral("in[1:7:L] out[2:7:L] drv[7:L 8:A 9:A 10:A]"));
+    QCOMPARE(testing::CheckStateInvariants(f.db, QueueLayout::kTwoPart), QString());
+    auto leave = [&f](int code) {
+      return f.db
+          .Scalar(QStringLiteral("Select \"DO\" || '|' || COALESCE(DI, '') || '|' || DII || '|' || COALESCE(TI, '') || '|' || "
+                                 "COALESCE(TimeK, '') || '|' || VZ From Morakhasi where Code=%1")
+                      .arg(code))
+          .toString();
+    };
+    QCOMPARE(leave(7), QStringLiteral("1405/12/29||0|||") + qw::kLeaveOpen);
+    QCOMPARE(leave(9), QStringLiteral("1405/12/29|1405/12/29|14051229|%1|10|").arg(LongTimeText(QTime(20, 10))) + qw::kLeaveKept);
+    QCOMPARE(leave(10), QStringLiteral("1405/12/20|1406/01/01|14060101||0|") + QString::fromUtf8(schema::kLeaveClosedByNewYear));
+
+    const QString new_day = QStringLiteral("1406/01/01");
+    const LeaveKey key{QStringLiteral("7"), last_day, LongTimeText(QTime(21, 0))};
+    if (returns) {
+      QCOMPARE(ReturnFromLeave(f.db, key, new_day, QDateTime(QDate(2027, 3, 21), QTime(8, 30))).outcome,
+               ReturnOutcome::kOtherDay);
+      QCOMPARE(leave(7), QStringLiteral("1405/12/29|1406/01/01|14060101|%1|0|").arg(LongTimeText(QTime(8, 30))) +
+                             qw::kLeaveCancelled);
+    } else {
+      QVERIFY(DeleteLeave(f.db, key));
+      QCOMPARE(f.db.Scalar(QStringLiteral("Select count(*) From Morakhasi where Code=7")).toInt(), 0);
+    }
+    QCOMPARE(f.State(), after);
+    QCOMPARE(testing::CheckStateInvariants(f.db, QueueLayout::kTwoPart), QString());
+
+    // Last year's file is as the year ended.
+    Database last(QStringLiteral("last_year"));
+    QCOMPARE(last.Open(YearFilePath(folder, 1405)), OpenResult::kOk);
+    QCOMPARE(testing::State(last), QStringLiteral("in[1:7:L 2:8:W 3:9:W] out[1:8:W 2:7:L 3:9:W] drv[7:L 8:R 9:R 10:A]"));
+    QCOMPARE(last.Scalar(QStringLiteral("Select VZ From Morakhasi where Code=7")).toString(), qw::kLeaveOpen);
   }
 
   void leaveErrorRollsBack() {
