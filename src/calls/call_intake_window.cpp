@@ -124,11 +124,13 @@ void CallIntake::OtherDeskLoggedCall() {
   if (other_desks_calls_ == QLatin1String("notice")) {
     QString text;
     try {
-      QSqlQuery q = ctx_.db.Run(QStringLiteral("select TelT, NameT, FamilyT from Log where DateT=:P1 order by R desc limit 1"),
+      QSqlQuery q = ctx_.db.Run(QStringLiteral("select R, Line from Log where DateT=:P1 order by R desc limit 1"),
                                 {{QStringLiteral(":P1"), ctx_.state.work_date}});
       if (!q.next()) return;  // registered or deleted meanwhile
-      text = calls_words::kCallAtOtherDesk.arg(q.value(0).toString(),
-                                                (q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString()).trimmed());
+      // The number as it was delivered, as the call list shows it.
+      const std::optional<CallRow> call = ReadCall(ctx_.db, ctx_.state.work_date, q.value(0).toInt(), q.value(1).toInt());
+      if (!call) return;
+      text = calls_words::kCallAtOtherDesk.arg(call->tel, (call->name + QLatin1Char(' ') + call->family).trimmed());
     } catch (const DbError&) {
       return;
     }

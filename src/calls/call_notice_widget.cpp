@@ -6,7 +6,8 @@
 namespace cabdesk {
 
 CallNoticeWidget::CallNoticeWidget(QWidget* parent)
-    : QLabel(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
+    // A window of the tip kind: above the others, never made the active window by the system.
+    : QLabel(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
   setObjectName(QStringLiteral("CallNotice"));
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);

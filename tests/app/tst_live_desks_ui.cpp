@@ -445,7 +445,9 @@ class LiveDesksTest : public QObject {
     desk.start(QStringLiteral(DESK_WORKER), {desks.db.FilePath(), QStringLiteral("hold"), QStringLiteral("1"),
                                              QStringLiteral("2"), today});
     QVERIFY(desk.waitForStarted(30000));
-    QTRY_VERIFY_WITH_TIMEOUT(desk.readAllStandardOutput().contains("held"), 30000);
+    QByteArray out;
+    QTRY_VERIFY2_WITH_TIMEOUT((out += desk.readAllStandardOutput()).contains("held"),
+                              qPrintable(QString::fromUtf8(out + desk.readAllStandardError())), 30000);
     QTRY_VERIFY(model->At(0).taken_elsewhere);
     QCOMPARE(ClaimCall(desks.there, today, 1, 2), ClaimResult::kTakenElsewhere);
     desk.kill();

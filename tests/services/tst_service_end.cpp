@@ -246,7 +246,9 @@ class ServiceEndTest : public QObject {
     if (fault == "balance") {
       ServiceSeed other;
       other.rr = 9;
-      other.komo = QStringLiteral("not a number");
+      // An amount no balance can hold (beyond 10^15 rials): a number both backends store, and
+      // the balance refuses.
+      other.komo = QStringLiteral("100000000000000000000");
       other.time_i = QStringLiteral("09:00 صبح");
       AddService(*db_, other);
     }
@@ -255,7 +257,8 @@ class ServiceEndTest : public QObject {
     QVERIFY(!r.detail.isEmpty());
     QCOMPARE(db_->TransactionDepth(), 0);
     QCOMPARE(Cell("TimeI"), QStringLiteral("0"));
-    QCOMPARE(Cell("TKM"), QString());
+    // Never written (NULL; the server hands a NULL integer over as a null 0).
+    QVERIFY(Value(*db_, QStringLiteral("SELECT TKM FROM KarRozA WHERE RR=3")).isNull());
     QCOMPARE(Driver("Vazeat"), words::ending::kOnServiceWord);
     QCOMPARE(Driver("Temp"), QStringLiteral("3"));
     QCOMPARE(QueueWord(), QStringLiteral("خروج,خروج"));
