@@ -18,6 +18,7 @@
 #include "customers/customer_windows.h"
 #include "data/database.h"
 #include "data/database_server.h"
+#include "data/desk_registry.h"
 #include "data/open_words.h"
 #include "data/platform_files.h"
 #include "data/yearly_files.h"
@@ -290,6 +291,13 @@ int RunProgram(QApplication& app) {
       return 1;
   }
 
+  // This desk's row among the desks of the server's database, kept while the program runs.
+  {
+    QSettings settings;
+    if (db.IsPostgres() && !settings.contains(QStringLiteral("Desk/Name"))) settings.setValue(QStringLiteral("Desk/Name"), QString());
+    SetThisDesk(ReadThisDesk(settings));
+  }
+  auto presence = std::make_unique<DeskPresence>(db, ThisDesk());
   const RegisteredWindows registered = RegisterAllWindows(ctx);
   LoginWindow login(ctx);
   MainWindow main_window(ctx);
@@ -324,6 +332,7 @@ int RunProgram(QApplication& app) {
   const int code = ending ? 0 : app.exec();
   login.close();
   main_window.hide();
+  presence.reset();
   db.Close();
   return code;
 }

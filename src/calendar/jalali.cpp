@@ -59,6 +59,30 @@ QString LongTimeText(const QTime& time) {
       .arg(HalfDayWord(time));
 }
 
+QTime ParseLongTimeText(const QString& text) {
+  const QString t = text.trimmed();
+  const QString clock = t.section(QLatin1Char(' '), 0, 0);
+  const QString word = t.section(QLatin1Char(' '), 1).trimmed();
+  const QStringList parts = clock.split(QLatin1Char(':'));
+  if (parts.size() != 3) return QTime();
+  bool ok_h = false, ok_m = false, ok_s = false;
+  int hour = parts[0].toInt(&ok_h);
+  const int minute = parts[1].toInt(&ok_m);
+  const int second = parts[2].toInt(&ok_s);
+  if (!ok_h || !ok_m || !ok_s) return QTime();
+  if (!word.isEmpty()) {
+    if (hour < 1 || hour > 12) return QTime();
+    if (word == QString::fromUtf8(words::kMorning)) {
+      hour %= 12;
+    } else if (word == QString::fromUtf8(words::kAfternoon)) {
+      hour = hour % 12 + 12;
+    } else {
+      return QTime();
+    }
+  }
+  return QTime(hour, minute, second);
+}
+
 QString ShortTimeText(const QTime& time) { return time.toString(QStringLiteral("HH:mm")); }
 
 QString MinutesToHHMM(long long minutes) {

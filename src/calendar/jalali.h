@@ -37,6 +37,9 @@ QString JalaliMonthName(int month);
 
 // The long time text: 12-hour hh:mm:ss, a blank, then "صبح" (before noon) or "عصر".
 QString LongTimeText(const QTime& time);
+// Reads a long time text back (also a 24-hour "hh:mm:ss" without the half-day word); an invalid
+// QTime when it is not one.
+QTime ParseLongTimeText(const QString& text);
 // The short time text 'hh:mm', 24-hour.
 QString ShortTimeText(const QTime& time);
 // The half-day word of a time: "صبح" before noon, "عصر" from noon on.

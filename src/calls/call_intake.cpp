@@ -36,13 +36,13 @@ std::vector<LoggedCall> LogIncomingCalls(Database& db, const ProgramState& state
   int r = NextCallNumber(db, state.work_date);
   for (const PendingCall& in : calls) {
     LoggedCall call;
-    call.r = r++;
     call.line = in.line;
     call.received_number = in.number;
     call.caller = LookUpCaller(db, in.number, zero_marker);
     call.date = state.work_date;
     call.time = LongTimeText(in.arrived.time());
-    WriteCallRows(db, call);
+    // The same phone call heard by another source is not logged twice; it takes no number.
+    if (LogOrMergeCall(db, call, r)) ++r;
     logged.push_back(std::move(call));
   }
   t.Commit();

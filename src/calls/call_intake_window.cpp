@@ -4,11 +4,14 @@
 #include <QPointer>
 #include <QTimer>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QWidget>
 #include <cmath>
 
 #include "calls/call_list_model.h"
 #include "calls/call_list_window.h"
+#include "calls/call_notice_widget.h"
+#include "data/change_listener.h"
 #include "calls/caller_id_sources.h"
 #include "calls/calls_words.h"
 #include "data/settings_record.h"
@@ -95,7 +98,9 @@ CallListWindow* CallListOnScreen() {
 CallIntake::CallIntake(AppContext& ctx)
     : ctx_(ctx), ringer_(MakeSystemRinger()), receiver_(ctx.db, ctx.state, ctx.clock) {
   QSettings settings;
-  SetDevice(MakeCallerIdDevice(ReadCallerIdSettings(settings)));
+  const CallerIdSettings read = ReadCallerIdSettings(settings);
+  other_desks_calls_ = read.other_desks_calls;
+  SetDevice(MakeCallerIdDevice(read));
 }
 
 CallIntake::~CallIntake() = default;
@@ -103,6 +108,37 @@ CallIntake::~CallIntake() = default;
 void CallIntake::SetDevice(std::unique_ptr<CallerIdDevice> device) {
   device_ = std::move(device);
   if (device_) device_->SetArrivalClock(ctx_.clock);
+  // Without a source of its own, a desk hears of the calls the other desks log.
+  other_calls_.reset();
+  if ((!device_ || device_->Kind() == CallerIdKind::kNone) && ctx_.db.IsPostgres()) {
+    other_calls_ = std::make_unique<ChangeListener>(kCallsLoggedChannel, nullptr);
+    other_calls_->Listen(ctx_.db);
+    QObject::connect(other_calls_.get(), &ChangeListener::Changed, &guard_, [this] { OtherDeskLoggedCall(); });
+  }
+}
+
+bool CallIntake::HearsOtherDesksCalls() const { return other_calls_ && other_calls_->IsListening(); }
+
+void CallIntake::OtherDeskLoggedCall() {
+  if (other_desks_calls_ == QLatin1String("off") || CallListOnScreen()) return;
+  if (other_desks_calls_ == QLatin1String("notice")) {
+    QString text;
+    try {
+      QSqlQuery q = ctx_.db.Run(QStringLiteral("select R, Line from Log where DateT=:P1 order by R desc limit 1"),
+                                {{QStringLiteral(":P1"), ctx_.state.work_date}});
+      if (!q.next()) return;  // registered or deleted meanwhile
+      // The number as it was delivered, as the call list shows it.
+      const std::optional<CallRow> call = ReadCall(ctx_.db, ctx_.state.work_date, q.value(0).toInt(), q.value(1).toInt());
+      if (!call) return;
+      text = calls_words::kCallAtOtherDesk.arg(call->tel, (call->name + QLatin1Char(' ') + call->family).trimmed());
+    } catch (const DbError&) {
+      return;
+    }
+    if (!notice_) notice_ = std::make_unique<CallNoticeWidget>();
+    notice_->ShowNotice(text);
+    return;
+  }
+  OpenListSoon(main_window_.data());
 }
 
 QString CallerIdStateText(CallerIdState state) {
@@ -151,6 +187,7 @@ QString SourceLostText(CallerIdKind kind, const QString& where, int device) {
 }
 
 void CallIntake::Poll(QWidget* main_window) {
+  main_window_ = main_window;
   const CallerIdState state = device_ ? device_->State() : CallerIdState::kNone;
   if (state != last_state_) {
     last_state_ = state;
@@ -198,7 +235,10 @@ void CallIntake::FeedList(CallListWindow* list, const std::vector<LoggedCall>& s
   }
   std::vector<CallRow> rows;
   rows.reserve(stored.size());
-  for (const LoggedCall& call : stored) rows.push_back(CallRowOf(call));
+  for (const LoggedCall& call : stored) {
+    // A call another source logged first is listed already, or comes with that desk's notice.
+    if (!call.merged) rows.push_back(CallRowOf(call));
+  }
   list->ShowNewCalls(rows);
 }
 

@@ -20,6 +20,8 @@ class QWidget;
 namespace cabdesk {
 
 class CallListWindow;
+class CallNoticeWidget;
+class ChangeListener;
 
 class CallIntake {
  public:
@@ -47,6 +49,16 @@ class CallIntake {
   // is still open.
   void Poll(QWidget* main_window);
 
+  // A desk without a caller-ID source of its own, on a server: what it does when another desk
+  // logs a call ("list", "notice" or "off"; CallerId/OtherDesksCalls). Set from the settings.
+  void SetOtherDesksCalls(const QString& mode) { other_desks_calls_ = mode; }
+  // Another desk logged a call: the call list opens (unless it is on screen; settings field "19"
+  // still decides), or the notice shows the newest call, or nothing.
+  void OtherDeskLoggedCall();
+  // The notice of the last call another desk logged (null before the first).
+  CallNoticeWidget* Notice() const { return notice_.get(); }
+  bool HearsOtherDesksCalls() const;
+
   // Calls held in memory, unsaved, in arrival order.
   const std::deque<PendingCall>& Held() const { return receiver_.Held(); }
   QString BannerText() const { return banner_; }
@@ -73,6 +85,10 @@ class CallIntake {
   int connected_polls_ = 0;
   bool notice_open_ = false;           // a notice is on screen
   QObject guard_;  // drops a pending opening of the list when the intake goes away
+  QPointer<QWidget> main_window_;  // the last poll's
+  QString other_desks_calls_ = QStringLiteral("list");
+  std::unique_ptr<ChangeListener> other_calls_;  // only without a source of its own
+  std::unique_ptr<CallNoticeWidget> notice_;
 };
 
 // The words of a lost source of this kind at `where` (serial: the program's own text).

@@ -1,6 +1,8 @@
 #include "calls/call_list.h"
 
 #include <QSqlQuery>
+#include <set>
+#include <vector>
 
 #include "calls/call_claims.h"
 #include "calls/call_log.h"
@@ -54,24 +56,43 @@ void DeleteCall(Database& db, const QString& work_date, int r, int line) {
          {{QStringLiteral(":P1"), r}, {QStringLiteral(":P2"), line}, {QStringLiteral(":P3"), work_date}});
 }
 
-bool DeleteOneCall(Database& db, const QString& work_date, int r, int line) {
+DeleteCallResult DeleteOneCall(Database& db, const QString& work_date, int r, int line) {
   try {
     Transaction t(db);
+    if (CallsTakenElsewhere(db, work_date).count({r, line}) > 0) return DeleteCallResult::kTakenElsewhere;
     DeleteCall(db, work_date, r, line);
     t.Commit();
-    return true;
+    return DeleteCallResult::kDeleted;
   } catch (const DbError&) {
-    return false;
+    return DeleteCallResult::kFailed;
   }
 }
 
-bool DeleteAllCalls(Database& db, const QString& work_date) {
+bool DeleteAllCalls(Database& db, const QString& work_date, int* kept) {
+  if (kept) *kept = 0;
   try {
     Transaction t(db);
-    db.Run(QStringLiteral("delete from Log Where DateT=:P1"), {{QStringLiteral(":P1"), work_date}});
+    const std::set<std::pair<int, int>> taken = CallsTakenElsewhere(db, work_date);
+    if (taken.empty()) {
+      db.Run(QStringLiteral("delete from Log Where DateT=:P1"), {{QStringLiteral(":P1"), work_date}});
+    } else {
+      std::vector<std::pair<int, int>> day;
+      {
+        QSqlQuery q = db.Run(QStringLiteral("select R, Line from Log where DateT=:P1"), {{QStringLiteral(":P1"), work_date}});
+        while (q.next()) day.emplace_back(q.value(0).toInt(), q.value(1).toInt());
+      }
+      for (const auto& [r, line] : day) {
+        if (taken.count({r, line}) > 0) {
+          if (kept) ++*kept;
+        } else {
+          DeleteCall(db, work_date, r, line);
+        }
+      }
+    }
     t.Commit();
     return true;
   } catch (const DbError&) {
+    if (kept) *kept = 0;
     return false;
   }
 }

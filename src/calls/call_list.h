@@ -29,10 +29,14 @@ std::optional<CallRow> ReadCall(const Database& db, const QString& work_date, in
 
 // DeleteCall: one call of the working date (number and line), inside the caller's transaction.
 void DeleteCall(Database& db, const QString& work_date, int r, int line);
-// The Del and Ctrl+Del actions, each in one transaction; false (and nothing deleted) on a
-// database error. The archive is never touched.
-bool DeleteOneCall(Database& db, const QString& work_date, int r, int line);
-bool DeleteAllCalls(Database& db, const QString& work_date);
+// The Del and Ctrl+Del actions, each in one transaction; the archive is never touched. A call
+// another desk has open for registration (calls/call_claims.h) is never deleted: Del answers
+// kTakenElsewhere, Ctrl+Del keeps it and counts it in `kept`. Decided inside the write
+// transaction, so a desk cannot take the call between the check and the deletion.
+enum class DeleteCallResult { kDeleted, kTakenElsewhere, kFailed };
+DeleteCallResult DeleteOneCall(Database& db, const QString& work_date, int r, int line);
+// False (and nothing deleted) on a database error.
+bool DeleteAllCalls(Database& db, const QString& work_date, int* kept = nullptr);
 
 // Carrying the list over a change of day. The calls of `work_date` still listed (neither turned
 // into a service nor deleted) numbered from `first_number` on, oldest first and as the list shows

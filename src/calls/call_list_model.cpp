@@ -5,6 +5,7 @@
 
 #include "calls/call_claims.h"
 #include "calls/calls_words.h"
+#include "ui/item_roles.h"
 #include "data/database.h"
 
 namespace cabdesk {
@@ -158,6 +159,9 @@ QVariant CallListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::BackgroundRole) return QColor(0xd6, 0xd6, 0xd6);
     if (role == Qt::ForegroundRole) return QColor(0x80, 0x80, 0x80);
     if (role == Qt::ToolTipRole) return calls_words::kCallTakenElsewhere;
+    // Selected, it stays grey: a darker grey than the list's blue selection, with white text.
+    if (role == kSelectedBackgroundRole) return QColor(0x70, 0x70, 0x70);
+    if (role == kSelectedForegroundRole) return QColor(Qt::white);
   }
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   switch (index.column()) {

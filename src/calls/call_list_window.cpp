@@ -290,11 +290,27 @@ void CallListWindow::DeleteSelected() {
   if (!delete_->isEnabled()) return;
   const std::optional<CallRow> call = SelectedStoredCall();
   if (!call) return;
+  // Another desk is registering it: said before any question (and checked again as it is deleted).
+  bool taken = false;
+  try {
+    taken = CallsTakenElsewhere(ctx_.db, ctx_.state.work_date).count({call->r, call->line}) > 0;
+  } catch (const DbError&) {
+  }
+  if (taken) {
+    ctx_.prompter.Inform(w::kCallTakenElsewhere, PromptIcon::kWarning);
+    ShowTodayCalls();
+    return;
+  }
   // The question names the call (caller, number, time), so Del never removes one not meant.
   const QString what = QStringLiteral("%1 %2 %3 (%4)").arg(call->name, call->family, call->tel, call->time);
   if (!ctx_.prompter.Ask(AboutRecord(w::kAskDeleteCalls, what), PromptIcon::kError)) return;
   const int row = grid_->currentIndex().row();
-  DeleteOneCall(ctx_.db, ctx_.state.work_date, call->r, call->line);
+  if (DeleteOneCall(ctx_.db, ctx_.state.work_date, call->r, call->line) == DeleteCallResult::kTakenElsewhere) {
+    // As when it is opened for registration: another desk has it, and it stays.
+    ctx_.prompter.Inform(w::kCallTakenElsewhere, PromptIcon::kWarning);
+    ShowTodayCalls();
+    return;
+  }
   ShowTodayCalls();
   SelectRow(row - 1);
   ShowAddress();
@@ -305,8 +321,10 @@ void CallListWindow::DeleteAll() {
   if (!SelectedCall()) return;
   if (!ctx_.prompter.Ask(w::kAskDeleteCalls, PromptIcon::kError)) return;
   if (!ctx_.prompter.Ask(w::kAskReallySure, PromptIcon::kError)) return;
-  DeleteAllCalls(ctx_.db, ctx_.state.work_date);
+  int kept = 0;
+  DeleteAllCalls(ctx_.db, ctx_.state.work_date, &kept);
   ShowTodayCalls();
+  if (kept > 0) ctx_.prompter.Inform(w::kCallsKeptTakenElsewhere.arg(kept), PromptIcon::kWarning);
 }
 
 void CallListWindow::DetailedRegistration() {

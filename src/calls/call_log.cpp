@@ -3,8 +3,14 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <map>
+
+#include <QMutex>
 
 #include "data/caller_number.h"
+#include "data/change_listener.h"
 #include "calls/calls_words.h"
 #include "data/database.h"
 #include "shell/program_state.h"
@@ -139,6 +145,71 @@ void WriteCallRows(Database& db, const LoggedCall& call) {
   db.RunKept(kInsertArchive, binds(call.received_number));
 }
 
+// The calls each connection wrote itself (by the year's file or database and the connection), the
+// newest of them: a source repeating itself is not another source, and its repeats are logged as
+// it reports them. Only the newest matter, as a repeat comes within seconds.
+class OwnCalls {
+ public:
+  static OwnCalls& Instance() {
+    static OwnCalls own;
+    return own;
+  }
+  void Add(const Database& db, const QString& date, int r) {
+    QMutexLocker hold(&lock_);
+    auto& calls = by_connection_[KeyOf(db)];
+    calls.emplace_back(date, r);
+    while (calls.size() > kKept) calls.pop_front();
+  }
+  bool Has(const Database& db, const QString& date, int r) const {
+    QMutexLocker hold(&lock_);
+    const auto it = by_connection_.find(KeyOf(db));
+    if (it == by_connection_.end()) return false;
+    return std::find(it->second.begin(), it->second.end(), std::make_pair(date, r)) != it->second.end();
+  }
+
+ private:
+  static constexpr size_t kKept = 256;
+  static QString KeyOf(const Database& db) { return db.FilePath() + QLatin1Char('\n') + db.Connection().connectionName(); }
+  mutable QMutex lock_;
+  std::map<QString, std::deque<std::pair<QString, int>>> by_connection_;
+};
+
+std::optional<int> SameCallLogged(const Database& db, const LoggedCall& call) {
+  const QTime at = ParseLongTimeText(call.time);
+  const QString digits = ShortNumber8(call.received_number);
+  if (!at.isValid() || digits.isEmpty()) return std::nullopt;
+  // The day's newest calls (the archive keeps every call, also one registered or deleted from the
+  // list meanwhile): a repeat comes within seconds, so a flood of this many calls is the most
+  // that can lie between.
+  static const QString kRecent = QStringLiteral(
+      "select R, Line, TimeT, TelT from Arshive where DateT=:P1 order by R desc limit 64");
+  KeptQuery q = db.RunKept(kRecent, {{QStringLiteral(":P1"), call.date}});
+  while (q->next()) {
+    if (q->value(1).toInt() != call.line) continue;
+    if (ShortNumber8(q->value(3).toString()) != digits) continue;
+    const QTime logged = ParseLongTimeText(q->value(2).toString());
+    if (!logged.isValid() || std::abs(logged.secsTo(at)) > kSameCallSeconds) continue;
+    if (OwnCalls::Instance().Has(db, call.date, q->value(0).toInt())) continue;
+    return q->value(0).toInt();
+  }
+  return std::nullopt;
+}
+
+bool LogOrMergeCall(Database& db, LoggedCall& call, int next_r) {
+  if (const std::optional<int> same = SameCallLogged(db, call)) {
+    call.r = *same;
+    call.merged = true;
+    return false;
+  }
+  call.r = next_r;
+  call.merged = false;
+  WriteCallRows(db, call);
+  OwnCalls::Instance().Add(db, call.date, call.r);
+  // The desks without a source of their own hear of it when it commits (ChangeListener).
+  if (db.IsPostgres()) db.Run(QStringLiteral("NOTIFY ") + QLatin1String(kCallsLoggedChannel));
+  return true;
+}
+
 LoggedCall LogIncomingCall(Database& db, const ProgramState& state, const Clock& clock, Ringer& ringer, int line,
                            const QString& number) {
   LoggedCall call;
@@ -152,8 +223,7 @@ LoggedCall LogIncomingCall(Database& db, const ProgramState& state, const Clock&
   call.date = state.work_date;
   call.time = LongTimeText(clock().time());
   Transaction t(db);
-  call.r = NextCallNumber(db, state.work_date);
-  WriteCallRows(db, call);
+  LogOrMergeCall(db, call, NextCallNumber(db, state.work_date));
   t.Commit();
   return call;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "calendar/jalali.h"
 
@@ -61,7 +62,27 @@ struct LoggedCall {
   CallerLookup caller;
   QString received_number;  // what Arshive shows
   QString date, time;       // DateT and TimeT as written
+  // Another source (this desk's or another desk's) logged the same phone call a moment before:
+  // `r` is that call's, and no row was written for this report of it.
+  bool merged = false;
 };
+
+// One phone call heard by several sources (every desk of a network caller-ID server, a modem at
+// one desk and the network at another) is one call: a report of the same line whose number ends
+// in the same eight digits, stamped within this many seconds of a call another connection (another
+// desk, another program on the file) already logged that day, is that call. A source's own
+// repeats are its own calls and logged as they come.
+inline constexpr int kSameCallSeconds = 5;
+
+// The number of the day's call that `call` repeats (see kSameCallSeconds), if any. Run inside
+// the write transaction that would log it, so two desks can never both write it: the file's
+// writers and the server's write transactions take one lock, one at a time.
+std::optional<int> SameCallLogged(const Database& db, const LoggedCall& call);
+
+// Writes the call's rows with number `next_r`, or, when the same phone call is already logged,
+// marks it merged with that call's number and writes nothing. True when rows were written.
+// Inside the caller's transaction.
+bool LogOrMergeCall(Database& db, LoggedCall& call, int next_r);
 
 // Looks the caller up, beeps twice (600 Hz known, 700 Hz unknown) and writes the Log and
 // Arshive rows in one transaction. Throws DbError when the rows cannot be written; nothing of

@@ -37,6 +37,8 @@ CallerIdSettings ReadCallerIdSettings(QSettings& settings) {
   s.ncid_host = settings.value(QStringLiteral("NcidHost"), s.ncid_host).toString();
   s.ncid_port = static_cast<quint16>(settings.value(QStringLiteral("NcidPort"), s.ncid_port).toUInt());
   s.local_name = settings.value(QStringLiteral("LocalName"), LocalRingServerName()).toString();
+  s.other_desks_calls =
+      settings.value(QStringLiteral("OtherDesksCalls"), s.other_desks_calls).toString().trimmed().toLower();
   settings.endGroup();
   return s;
 }

@@ -5,6 +5,8 @@
 //   CallerId/NcidHost    default "127.0.0.1"
 //   CallerId/NcidPort    default 3333
 //   CallerId/LocalName   the local ring socket; default LocalRingServerName()
+//   CallerId/OtherDesksCalls  "list" (default), "notice" or "off": what a desk without a source
+//                        does when another desk logs a call
 // Each source is event driven on the user-interface thread and never blocks it; what its device
 // reports waits in the queue until the next poll.
 #pragma once
@@ -30,6 +32,10 @@ struct CallerIdSettings {
   quint16 ncid_port = 3333;
   QString local_name;
   int retry_ms = 2000;  // how often a lost device is looked for again
+  // A desk without a source of its own ("none") on a server, when another desk logs a call:
+  // "list" opens the call list (as a source's call does), "notice" shows a notice that takes
+  // neither the keyboard nor the focus, "off" nothing (CallerId/OtherDesksCalls).
+  QString other_desks_calls = QStringLiteral("list");
 };
 
 CallerIdSettings ReadCallerIdSettings(QSettings& settings);

@@ -65,6 +65,10 @@ CABDESK_WORD(kQuickNeedsKnownCaller,
 // another desk registered or deleted meanwhile.
 CABDESK_WORD(kCallTakenElsewhere, "اين تماس در ميز ديگري در حال ثبت است");
 CABDESK_WORD(kCallNoLongerListed, "اين تماس ديگر در ليست نيست");
+// Ctrl+Del kept the calls other desks are registering (%1: how many).
+CABDESK_WORD(kCallsKeptTakenElsewhere, "%1 تماس كه در ميز ديگري در حال ثبت است حذف نشد");
+// A desk without a caller-ID source of its own: a call another desk logged (%1: number, %2: name).
+CABDESK_WORD(kCallAtOtherDesk, "تماس جديد: %1 %2");
 
 // Call archive
 CABDESK_WORD(kArchiveCaption, "ليست کل تماسها");

@@ -8,13 +8,13 @@
 
 namespace cabdesk {
 namespace {
-const QString kChannel = QStringLiteral("cabdesk_changes");
 // Commits heard within this time of the first are reported together.
 constexpr int kGatherMs = 60;
 
-// How many listeners each connection's driver serves (the program's main thread only).
-std::map<const QSqlDriver*, int>& Listeners() {
-  static std::map<const QSqlDriver*, int> listeners;
+// How many listeners each connection's driver serves on each channel (the program's main thread
+// only).
+std::map<std::pair<const QSqlDriver*, QString>, int>& Listeners() {
+  static std::map<std::pair<const QSqlDriver*, QString>, int> listeners;
   return listeners;
 }
 }  // namespace
@@ -26,6 +26,10 @@ ChangeListener::ChangeListener(QObject* parent) : QObject(parent) {
   connect(&gather_, &QTimer::timeout, this, [this] {
     if (IsListening()) Q_EMIT Changed();
   });
+}
+
+ChangeListener::ChangeListener(const char* channel, QObject* parent) : ChangeListener(parent) {
+  channel_ = QLatin1String(channel);
 }
 
 ChangeListener::~ChangeListener() { Stop(); }
@@ -48,15 +52,15 @@ bool ChangeListener::Subscribe(const Database& db) {
   QSqlDriver* driver = db.Connection().driver();
   if (!driver || !driver->hasFeature(QSqlDriver::EventNotifications)) return false;
   // The driver refuses a second subscription to one channel: the first listener subscribes.
-  if (!driver->subscribedToNotifications().contains(kChannel)) {
-    if (!driver->subscribeToNotification(kChannel)) return false;
-    Listeners()[driver] = 0;  // a count left by a removed driver at the same address
+  if (!driver->subscribedToNotifications().contains(channel_)) {
+    if (!driver->subscribeToNotification(channel_)) return false;
+    Listeners()[{driver, channel_}] = 0;  // a count left by a removed driver at the same address
   }
-  ++Listeners()[driver];
+  ++Listeners()[{driver, channel_}];
   driver_ = driver;
   connect(driver, &QSqlDriver::notification, this,
           [this](const QString& name, QSqlDriver::NotificationSource source, const QVariant&) {
-            if (name == kChannel && source == QSqlDriver::OtherSource && !gather_.isActive()) gather_.start();
+            if (name == channel_ && source == QSqlDriver::OtherSource && !gather_.isActive()) gather_.start();
           });
   return true;
 }
@@ -72,10 +76,10 @@ void ChangeListener::Unsubscribe() {
   QSqlDriver* driver = driver_.data();
   driver_.clear();
   disconnect(driver, nullptr, this, nullptr);
-  auto it = Listeners().find(driver);
+  auto it = Listeners().find({driver, channel_});
   if (it != Listeners().end() && --it->second > 0) return;
   if (it != Listeners().end()) Listeners().erase(it);
-  if (driver->isOpen()) driver->unsubscribeFromNotification(kChannel);
+  if (driver->isOpen()) driver->unsubscribeFromNotification(channel_);
 }
 
 }  // namespace cabdesk

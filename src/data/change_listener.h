@@ -19,10 +19,17 @@ class QSqlDriver;
 namespace cabdesk {
 class Database;
 
+// Every commit notifies this channel.
+inline constexpr char kChangesChannel[] = "cabdesk_changes";
+// A commit that logged a new call notifies this one too (calls/call_log.h).
+inline constexpr char kCallsLoggedChannel[] = "cabdesk_calls";
+
 class ChangeListener : public QObject {
   Q_OBJECT
  public:
   explicit ChangeListener(QObject* parent = nullptr);
+  // Hears `channel` instead of every commit (kCallsLoggedChannel).
+  ChangeListener(const char* channel, QObject* parent);
   ~ChangeListener() override;
   // Listens on the database's connection now (false when it cannot: not open, or the SQLite
   // file) and on every connection the database opens later, until Stop or the listener's end.
@@ -43,6 +50,7 @@ class ChangeListener : public QObject {
   QPointer<QSqlDriver> driver_;
   std::shared_ptr<void> follow_;  // Database::WhenOpened
   QTimer gather_;
+  QString channel_ = QLatin1String(kChangesChannel);
 };
 
 }  // namespace cabdesk

@@ -237,6 +237,18 @@ static void CreateDrawLog(Database& db) {
   db.Run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_gmr_log_month ON GMR_Log(Sal, Mah, Kind, R)"));
 }
 
+// The desks working on the year's database (migration 16; data/desk_registry.h): each running
+// desk's row, its name, computer, server session and when it was last seen (the server's clock,
+// seconds). Not among the tables a file must hold to open.
+static const char* const kDeskTable =
+    R"(CREATE TABLE IF NOT EXISTS Desks (Id TEXT, Name TEXT, Host TEXT, Pid INTEGER, Seen INTEGER))";
+
+static void CreateDeskTable(Database& db) {
+  const QString create = QString::fromUtf8(kDeskTable);
+  db.Run(db.IsPostgres() ? pg::CreateTableForPostgres(create) : create);
+  db.Run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_desks_id ON Desks(Id)"));
+}
+
 void CreateTables(Database& db) {
   for (const char* sql : kCreate) {
     QString create = QString::fromUtf8(sql);
@@ -259,6 +271,7 @@ void CreateTables(Database& db) {
   CreateArchivePageIndexes(db);
   CreateServerOrderIndexes(db);
   CreateDrawLog(db);
+  CreateDeskTable(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
 }
 
@@ -313,6 +326,7 @@ void UpgradeSchema(Database& db) {
     db.Run(QString::fromUtf8(kCustomerSettledColumn));
   }
   if (version < 15) CreateDrawLog(db);
+  if (version < 16) CreateDeskTable(db);
   db.Run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
   t.Commit();
 }
@@ -414,6 +428,8 @@ void ClearNewYearTables(Database& db, int year) {
   for (const char* sql : kStatements) db.Run(QString::fromUtf8(sql));
   // The day queues keep only the rows of the drivers still on leave.
   CarryOpenLeaves(db, year);
+  // The desks of last year's database are not this one's (a file made before them has no table).
+  db.TryRun(QStringLiteral("delete from Desks"));
   t.Commit();
 }
 

@@ -13,7 +13,7 @@ namespace schema {
 const QStringList& TableNames();
 
 // Version of our own schema changes (PRAGMA user_version) after UpgradeSchema.
-inline constexpr int kSchemaVersion = 15;
+inline constexpr int kSchemaVersion = 16;
 
 // Creates all tables of an empty file with the current schema and indexes.
 void CreateTables(Database& db);

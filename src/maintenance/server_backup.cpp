@@ -9,6 +9,7 @@
 #include <QVersionNumber>
 
 #include "data/database.h"
+#include "data/desk_registry.h"
 #include "data/schema.h"
 #include "maintenance/maintenance_words.h"
 
@@ -102,6 +103,8 @@ bool CheckRestored(const DatabaseServer& server, const QString& restore_file, QS
     SetDetail(detail, QString::fromStdString(e.what()));
     return false;
   }
+  // The desks recorded in the backup worked on the database as it was then, not on this one.
+  check.TryRun(QStringLiteral("delete from Desks"));
   return true;
 }
 
@@ -202,7 +205,9 @@ RestoreOutcome RestoreServerBackup(const DatabaseServer& server, const QString& 
   }
   Tell(progress, 90);
   bool asked = false;
-  const QStringList others = admin.YearSessions(year_file, &asked, detail);
+  // The desks seen within the last minute (a desk cut off for a moment is still working) and
+  // every connection to the year's database, each named by its desk.
+  const QStringList others = OtherDesksOnYear(server, year_file, ThisDesk().id, &asked, detail);
   if (!asked || !others.isEmpty()) {
     admin.Remove(restore_file);
     if (sessions) *sessions = others;
@@ -212,7 +217,7 @@ RestoreOutcome RestoreServerBackup(const DatabaseServer& server, const QString& 
     admin.Remove(restore_file);
     // A desk that connected in the meantime keeps the year's database where it is.
     bool again = false;
-    const QStringList now = admin.YearSessions(year_file, &again);
+    const QStringList now = OtherDesksOnYear(server, year_file, ThisDesk().id, &again);
     if (again && !now.isEmpty()) {
       if (sessions) *sessions = now;
       return RestoreOutcome::kInUse;

@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "services/ending_words.h"
 #include "services/service_end.h"
 #include "services/service_end_grid_widget.h"
 #include "ui/form_keys.h"
+#include "ui/live_refresh.h"
 #include "ui/prompter.h"
 #include "data/stored_values.h"
 
@@ -93,6 +95,22 @@ DriversOnServiceWindow::DriversOnServiceWindow(AppContext& ctx, EndLinks links, 
   }
   keys->Install();
   ShowList();
+  // Several desks: services sent or ended at another desk show at once; the names typed and the
+  // current driver stay.
+  new LiveRefresh(this, ctx.db, [this] { FollowOtherDesks(); });
+}
+
+void DriversOnServiceWindow::FollowOtherDesks() {
+  const QString code = EndGridText(model_, grid_->currentIndex().row(), 3).trimmed();
+  const int row = grid_->currentIndex().row();
+  FillEndGrid(grid_, model_, ctx_.db, DriversOnServiceQuery(name_->text(), family_->text()),
+              {ew::kColDriverName, ew::kColDriverFamily, ew::kColState});
+  int at = -1;
+  for (int r = 0; r < model_->rowCount() && !code.isEmpty(); ++r) {
+    if (EndGridText(model_, r, 3).trimmed() == code) at = r;
+  }
+  // The driver ended at another desk: the row that took his place.
+  SelectEndGridRow(grid_, at >= 0 ? at : std::max(0, std::min(row, model_->rowCount() - 1)));
 }
 
 void DriversOnServiceWindow::ShowList() {

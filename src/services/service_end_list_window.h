@@ -34,6 +34,9 @@ class DriversOnServiceWindow : public QDialog {
   std::function<EndOutcome(const EndingDriver&)> open_end_window;
 
  private:
+  // Another desk committed: the list read again under the typed names, on the same driver.
+  void FollowOtherDesks();
+
   AppContext& ctx_;
   EndLinks links_;
   QLineEdit* name_ = nullptr;    // Edit1

@@ -1,5 +1,7 @@
 #include "ui/text_measures.h"
 
+#include "ui/item_roles.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -107,6 +109,13 @@ QSize TextCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 void TextCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyleOptionViewItem opt = option;
   initStyleOption(&opt, index);
+  if (opt.state & QStyle::State_Selected) {
+    // The row's own selected look, in every colour group.
+    const QVariant background = index.data(kSelectedBackgroundRole);
+    const QVariant foreground = index.data(kSelectedForegroundRole);
+    if (background.isValid()) opt.palette.setColor(QPalette::Highlight, background.value<QColor>());
+    if (foreground.isValid()) opt.palette.setColor(QPalette::HighlightedText, foreground.value<QColor>());
+  }
   const QWidget* widget = option.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
   const bool covered = kept_painting_ && CommonItemPainting(style) &&

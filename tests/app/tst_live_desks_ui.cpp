@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -13,6 +14,9 @@
 #include <QtTest>
 
 #include "calls/call_claims.h"
+#include "calls/call_intake_window.h"
+#include "calls/call_notice_widget.h"
+#include "calls/caller_id_device.h"
 #include "calls/call_list_model.h"
 #include "calls/call_list_window.h"
 #include "calls/calls_words.h"
@@ -26,6 +30,7 @@
 #include "drivers/turn_queue_window.h"
 #include "services/daily_services.h"
 #include "services/daily_services_window.h"
+#include "services/service_end_list_window.h"
 #include "services/ending_fixture.h"
 #include "shell/session.h"
 #include "support/test_support.h"
@@ -377,6 +382,151 @@ class LiveDesksTest : public QObject {
     QCOMPARE(there_while_open, ClaimResult::kTakenElsewhere);
     QCOMPARE(ClaimCall(desks.there, today, 1, 1), ClaimResult::kClaimed);
     ReleaseCall(desks.there, today, 1, 1);
+  }
+
+  // Del on a call another desk is registering: the same message as opening it, and it stays; the
+  // other calls are deleted as before. A greyed call keeps its grey look while selected.
+  void aCallTakenAtTheOtherDeskIsNotDeletedAndStaysGreyWhenSelected() {
+    Desks desks;
+    desks.state.current_user_type = 1;  // deleting is for administrators
+    const QString today = desks.state.work_date;
+    for (int r : {1, 2}) {
+      desks.db.Run(QStringLiteral("insert into Log (R, Line, DateT, NameT) values (:P1, 1, :P2, 'Sara')"),
+                   {{QStringLiteral(":P1"), r}, {QStringLiteral(":P2"), today}});
+    }
+    CallListWindow list(desks.ctx, nullptr);
+    ShowActive(&list);
+    QTableView* grid = Grid(&list);
+    auto* model = static_cast<CallListModel*>(grid->model());
+    QCOMPARE(ClaimCall(desks.there, today, 1, 1), ClaimResult::kClaimed);
+    QTRY_VERIFY(model->At(1).taken_elsewhere);
+    GoTo(grid, 1);
+
+    // Painted selected: grey, not the list's blue selection.
+    auto cell_colour = [&](int row) {
+      const QRect cell = grid->visualRect(model->index(row, 4));
+      const QImage shot = grid->viewport()->grab().toImage();
+      return shot.pixelColor(cell.left() + 2, cell.center().y());
+    };
+    const QColor taken_selected = cell_colour(1);
+    QCOMPARE(taken_selected.red(), taken_selected.blue());
+    QCOMPARE(taken_selected, QColor(0x70, 0x70, 0x70));
+    GoTo(grid, 0);
+    QCOMPARE(cell_colour(0), grid->palette().color(QPalette::Active, QPalette::Highlight));
+    GoTo(grid, 1);
+
+    desks.prompter.answers = {true};
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(desks.prompter.messages, QStringList{w::kCallTakenElsewhere});
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(desks.there.Scalar(QStringLiteral("select count(*) from Log")).toInt(), 2);
+    desks.prompter.messages.clear();
+    // Ctrl+Del keeps it and says how many were kept.
+    desks.prompter.answers = {true, true};
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(desks.there.Scalar(QStringLiteral("select R from Log")).toInt(), 1);
+    QTRY_COMPARE(model->rowCount(), 1);
+    QCOMPARE(desks.prompter.messages.size(), 1);
+    QCOMPARE(desks.prompter.messages.front(), w::kCallsKeptTakenElsewhere.arg(1));
+    ReleaseCall(desks.there, today, 1, 1);
+  }
+
+  // A desk killed while it holds a call: its session ends with it, the call is free at once for
+  // the others and its grey mark goes from their lists within a few seconds.
+  void aKilledDesksCallIsFreedAndItsMarkGoes() {
+    Desks desks;
+    const QString today = desks.state.work_date;
+    desks.db.Run(QStringLiteral("insert into Log (R, Line, DateT, NameT) values (1, 2, :P1, 'Sara')"),
+                 {{QStringLiteral(":P1"), today}});
+    CallListWindow list(desks.ctx, nullptr);
+    ShowActive(&list);
+    auto* model = static_cast<CallListModel*>(Grid(&list)->model());
+    QProcess desk;
+    desk.start(QStringLiteral(DESK_WORKER), {desks.db.FilePath(), QStringLiteral("hold"), QStringLiteral("1"),
+                                             QStringLiteral("2"), today});
+    QVERIFY(desk.waitForStarted(30000));
+    QByteArray out;
+    QTRY_VERIFY2_WITH_TIMEOUT((out += desk.readAllStandardOutput()).contains("held"),
+                              qPrintable(QString::fromUtf8(out + desk.readAllStandardError())), 30000);
+    QTRY_VERIFY(model->At(0).taken_elsewhere);
+    QCOMPARE(ClaimCall(desks.there, today, 1, 2), ClaimResult::kTakenElsewhere);
+    desk.kill();
+    QVERIFY(desk.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!model->At(0).taken_elsewhere, 5000);
+    QCOMPARE(ClaimCall(desks.there, today, 1, 2), ClaimResult::kClaimed);
+    ReleaseCall(desks.there, today, 1, 2);
+  }
+
+  // The list of drivers on service follows services sent and ended at the other desk, keeping the
+  // name typed and the current driver.
+  void endOfServiceListFollowsTheOtherDesk() {
+    Desks desks;
+    for (const char* code : {"7", "17", "27"}) testing::AddDriver(desks.db, QLatin1String(code), queue_words::kDriverOnService);
+    DriversOnServiceWindow window(desks.ctx, {});
+    ShowActive(&window);
+    QTableView* grid = Grid(&window);
+    auto codes = [&] {
+      QStringList out;
+      for (int r = 0; r < grid->model()->rowCount(); ++r) out << grid->model()->index(r, 3).data().toString();
+      return out;
+    };
+    auto* name = window.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    QTest::keyClicks(name, QStringLiteral("N"));
+    GoTo(grid, 1);
+    QCOMPARE(codes(), (QStringList{"17", "27", "7"}));
+    desks.Commit(QStringLiteral("Update R_AS Set Vazeat='x' where Code='7'"));
+    {
+      Transaction t(desks.there);
+      testing::AddDriver(desks.there, QStringLiteral("12"), queue_words::kDriverOnService);
+      t.Commit();
+    }
+    QTRY_COMPARE(codes(), (QStringList{"12", "17", "27"}));
+    QCOMPARE(name->text(), QStringLiteral("N"));
+    QCOMPARE(grid->model()->index(grid->currentIndex().row(), 3).data().toString(), QStringLiteral("27"));
+  }
+
+  // A desk without a caller-ID source of its own hears of the calls the other desks log: the call
+  // list opens, or a notice shows without taking the keyboard.
+  void aDeskWithoutASourceHearsTheOtherDesksCalls_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("the list opens") << "list";
+    QTest::newRow("a notice") << "notice";
+    QTest::newRow("off") << "off";
+  }
+  void aDeskWithoutASourceHearsTheOtherDesksCalls() {
+    QFETCH(QString, mode);
+    Desks desks;
+    int opened = 0;
+    desks.windows.Register(QStringLiteral("TForm51"), [&opened](QWidget*) { ++opened; });
+    CallIntake intake(desks.ctx);
+    intake.SetDevice(std::make_unique<NoCallerIdDevice>());
+    intake.SetOtherDesksCalls(mode);
+    QVERIFY(intake.HearsOtherDesksCalls());
+    QWidget main_window;
+    QLineEdit typing(&main_window);
+    ShowActive(&main_window);
+    typing.setFocus();
+    intake.Poll(&main_window);
+    // Other commits are no call.
+    desks.Commit(QStringLiteral("Update R_AS Set Vazeat='x' where Code='7'"));
+    QTest::qWait(500);
+    QCOMPARE(opened, 0);
+    SilentRinger ringer;
+    const QDateTime at = desks.now;
+    LogIncomingCall(desks.there, desks.state, [at] { return at; }, ringer, 1, QStringLiteral("09121234567"));
+    if (mode == QLatin1String("list")) {
+      QTRY_COMPARE(opened, 1);
+    } else if (mode == QLatin1String("notice")) {
+      QTRY_VERIFY(intake.Notice() && intake.Notice()->isVisible());
+      QVERIFY(intake.Notice()->text().contains(QStringLiteral("09121234567")));
+      QCOMPARE(QApplication::activeWindow(), &main_window);
+      QCOMPARE(QApplication::focusWidget(), &typing);
+      QCOMPARE(opened, 0);
+    } else {
+      QTest::qWait(800);
+      QCOMPARE(opened, 0);
+      QVERIFY(!intake.Notice());
+    }
   }
 };
 

@@ -83,6 +83,15 @@ class JalaliTest : public QObject {
     QFETCH(QTime, time);
     QFETCH(QString, text);
     QCOMPARE(LongTimeText(time), text);
+    // Read back to the same moment (the call log compares calls' times so).
+    QCOMPARE(ParseLongTimeText(text), time);
+  }
+
+  void unreadableTimeTexts() {
+    for (const char* text : {"", "10:23", "13:00:00 صبح", "00:10:00 عصر", "10:23:45 x", "ab:cd:ef"}) {
+      QVERIFY2(!ParseLongTimeText(QString::fromUtf8(text)).isValid(), text);
+    }
+    QCOMPARE(ParseLongTimeText(QStringLiteral("14:05:09")), QTime(14, 5, 9));
   }
 
   void minuteHelpers() {

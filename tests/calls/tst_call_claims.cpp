@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "calls/call_claims.h"
+#include "calls/call_list.h"
 #include "data/database.h"
 #include "data/database_server.h"
 
@@ -78,6 +79,44 @@ class CallClaimsTest : public QObject {
     QVERIFY(CallsTakenElsewhere(desks.b, QStringLiteral("1405/09/21")).empty());
     const HeldCall at_b(desks.b, date, r, line);
     QCOMPARE(int(at_b.Result()), expected);
+  }
+
+  // Del and Ctrl+Del at desk B while desk A registers call 1 of line 1: that call stays, the
+  // others go, and desk A's registration still finds its call.
+  void aHeldCallIsNotDeletedAtAnotherDesk() {
+    if (!OnServer()) QSKIP("needs the PostgreSQL test cluster (CABDESK_TEST_BACKEND=postgresql)");
+    TwoDesks desks;
+    const HeldCall at_a(desks.a, kToday, 1, 1);
+    QCOMPARE(at_a.Result(), ClaimResult::kClaimed);
+    auto listed = [&] {
+      return desks.b.Scalar(QStringLiteral("select count(*) from Log where DateT=:P1"), {{QStringLiteral(":P1"), kToday}}).toInt();
+    };
+    QCOMPARE(DeleteOneCall(desks.b, kToday, 1, 1), DeleteCallResult::kTakenElsewhere);
+    QCOMPARE(listed(), 3);
+    QCOMPARE(DeleteOneCall(desks.b, kToday, 1, 2), DeleteCallResult::kDeleted);
+    QCOMPARE(listed(), 2);
+    int kept = -1;
+    QVERIFY(DeleteAllCalls(desks.b, kToday, &kept));
+    QCOMPARE(kept, 1);
+    QCOMPARE(listed(), 1);
+    // The desk holding it deletes it as any call.
+    QCOMPARE(DeleteOneCall(desks.a, kToday, 1, 1), DeleteCallResult::kDeleted);
+    QCOMPARE(listed(), 0);
+    QCOMPARE(desks.b.Scalar(QStringLiteral("select count(*) from Log")).toInt(), 1);  // yesterday's
+  }
+
+  void onTheFileDelDeletesEveryCall() {
+    if (OnServer()) QSKIP("the SQLite file only");
+    QTemporaryDir dir;
+    Database db(QStringLiteral("file"));
+    QCOMPARE(db.Create(dir.filePath(QStringLiteral("1405.sqlite"))), OpenResult::kOk);
+    db.Run(QStringLiteral("insert into Log (R, Line, DateT) values (1, 1, '1405/09/22'), (2, 1, '1405/09/22')"));
+    const HeldCall held(db, kToday, 1, 1);
+    QCOMPARE(DeleteOneCall(db, kToday, 1, 1), DeleteCallResult::kDeleted);
+    int kept = -1;
+    QVERIFY(DeleteAllCalls(db, kToday, &kept));
+    QCOMPARE(kept, 0);
+    QCOMPARE(db.Scalar(QStringLiteral("select count(*) from Log")).toInt(), 0);
   }
 
   void theCallIsFreeAgainAfterCancelSaveOrCrash_data() {

@@ -157,6 +157,58 @@ class CallLogTest : public QObject {
     QCOMPARE(NextCallNumber(f.db, QStringLiteral("1405/09/22")), 7);
   }
 
+  // One phone call heard by two sources: the second report is the first call, decided where the
+  // rows are written. On the file the other program writes while this one has let the file go.
+  void oneCallFromTwoSourcesIsOneRow_data() {
+    QTest::addColumn<bool>("other_desk");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("seconds_later");
+    QTest::addColumn<bool>("registered_meanwhile");
+    QTest::addColumn<bool>("one_call");
+    QTest::newRow("another desk, same moment") << true << 1 << "09121234567" << 0 << false << true;
+    QTest::newRow("another desk, 4 s later") << true << 1 << "09121234567" << 4 << false << true;
+    QTest::newRow("another desk, 4 s earlier by its clock") << true << 1 << "09121234567" << -4 << false << true;
+    QTest::newRow("another desk, number with +98") << true << 1 << "+989121234567" << 1 << false << true;
+    QTest::newRow("another desk, first one registered") << true << 1 << "09121234567" << 2 << true << true;
+    QTest::newRow("another desk, 7 s later") << true << 1 << "09121234567" << 7 << false << false;
+    QTest::newRow("another desk, another line") << true << 2 << "09121234567" << 0 << false << false;
+    QTest::newRow("another desk, another number") << true << 1 << "09121234568" << 0 << false << false;
+    QTest::newRow("the same source again") << false << 1 << "09121234567" << 1 << false << false;
+  }
+  void oneCallFromTwoSourcesIsOneRow() {
+    QFETCH(bool, other_desk);
+    QFETCH(int, line);
+    QFETCH(QString, number);
+    QFETCH(int, seconds_later);
+    QFETCH(bool, registered_meanwhile);
+    QFETCH(bool, one_call);
+    Fixture f;
+    f.AddCustomer(QStringLiteral("6"), QString::fromUtf8("رضا"), {QStringLiteral("09121234567")});
+    f.Log(1, QStringLiteral("02144556677"));  // an earlier call of the day
+    const LoggedCall first = f.Log(1, QStringLiteral("09121234567"));
+    QCOMPARE(first.r, 2);
+    QVERIFY(!first.merged);
+    if (registered_meanwhile) DeleteOneCall(f.db, f.state.work_date, first.r, first.line);
+    const QString path = f.db.FilePath();
+    Database there(QStringLiteral("other_desk"));
+    Database& second = other_desk ? there : f.db;
+    // On the file one program holds it at a time.
+    if (other_desk && !f.db.IsPostgres()) f.db.Close();
+    if (other_desk) QCOMPARE(there.Open(path), OpenResult::kOk);
+    const QDateTime at = f.now.addSecs(seconds_later);
+    const LoggedCall again = LogIncomingCall(second, f.state, [at] { return at; }, f.ringer, line, number);
+    there.Close();
+    if (!f.db.IsOpen()) QCOMPARE(f.db.Open(path), OpenResult::kOk);
+
+    QCOMPARE(again.merged, one_call);
+    QCOMPARE(again.r, one_call ? first.r : 3);
+    QCOMPARE(f.Count(QStringLiteral("Arshive")), one_call ? 2 : 3);
+    QCOMPARE(f.Count(QStringLiteral("Log")), (one_call ? 2 : 3) - (registered_meanwhile ? 1 : 0));
+    // The next call is numbered after the highest, whatever was merged.
+    QCOMPARE(NextCallNumber(f.db, f.state.work_date), one_call ? 3 : 4);
+  }
+
   void callNumbersStayUniqueAfterQuickRegistration() {
     Fixture f;
     f.AddCustomer(QStringLiteral("5"), QString::fromUtf8("علي"), {QStringLiteral("22334455")});

@@ -11,6 +11,7 @@
 
 #include "data/change_listener.h"
 #include "data/database.h"
+#include "data/desk_registry.h"
 #include "data/yearly_files.h"
 #include "reports/report_rows.h"
 
@@ -162,6 +163,46 @@ class ServerDesksTest : public QObject {
     }
     QTRY_VERIFY_WITH_TIMEOUT(heard >= 1, 5000);
     QCOMPARE(here.Scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 2);
+  }
+
+  // Each desk keeps its row with its name; the others see it while it was seen within the last
+  // minute or its session is connected, and never themselves. The marks notify nobody.
+  void desksKnowEachOtherByName() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("1405.sqlite"));
+    Database here(QStringLiteral("here"));
+    QCOMPARE(here.Create(file), OpenResult::kOk);
+    ChangeListener listener;
+    QVERIFY(listener.Listen(here));
+    int heard = 0;
+    connect(&listener, &ChangeListener::Changed, this, [&heard] { ++heard; });
+    const DeskIdentity me{QStringLiteral("id-here"), QString(), QStringLiteral("pc-1")};
+    const DeskIdentity reception{QStringLiteral("id-there"), QStringLiteral("Reception"), QStringLiteral("pc-12")};
+    QVERIFY(MarkDeskSeen(here, me));
+    QVERIFY(OtherDesksSeen(here, me.id).isEmpty());
+    {
+      Database there(QStringLiteral("there"));
+      QCOMPARE(there.Open(file), OpenResult::kOk);
+      DeskPresence presence(there, reception);
+      QCOMPARE(OtherDesksSeen(here, me.id), QStringList{QStringLiteral("Reception (pc-12)")});
+      QCOMPARE(OtherDesksSeen(there, reception.id), QStringList{QStringLiteral("pc-1")});
+      // Its program cut off without a word: the row stays, seen a moment ago.
+      const QVariant pid = there.Scalar(QStringLiteral("select pg_backend_pid()"));
+      QVERIFY(here.Scalar(QStringLiteral("select pg_terminate_backend(:P1)"), {{QStringLiteral(":P1"), pid}}).toBool());
+    }
+    QCOMPARE(OtherDesksSeen(here, me.id), QStringList{QStringLiteral("Reception (pc-12)")});
+    // Not seen for more than a minute and not connected: no longer a working desk.
+    here.Run(QStringLiteral("update Desks set Seen=Seen-:P1 where Id='id-there'"), {{QStringLiteral(":P1"), kDeskSeenSeconds + 1}});
+    QVERIFY(OtherDesksSeen(here, me.id).isEmpty());
+    // A desk that ends in order takes its row away.
+    {
+      Database there(QStringLiteral("there"));
+      QCOMPARE(there.Open(file), OpenResult::kOk);
+      { DeskPresence presence(there, reception); }
+      QCOMPARE(here.Scalar(QStringLiteral("select count(*) from Desks where Id='id-there'")).toInt(), 0);
+    }
+    QTest::qWait(300);
+    QCOMPARE(heard, 0);
   }
 
   void aListenerFollowsTheDatabaseWhenItIsOpenedAgain_data() {

@@ -12,13 +12,25 @@
 //   X <what>            an operation that failed without a message
 // and "done" at the end.
 // Usage: desk_worker <file> <seed> <seconds> <work date>
+//
+// Other uses, one operation each, for the tests of several desks:
+//   desk_worker <file> ring <line> <number> <work date> <start ms since the epoch>
+//     the desk's source hears a call at the given moment (every desk's at the same one), the desk
+//     logs it as its intake does and prints "C <date> <R> <line> <merged 0|1>". On the file, which
+//     one program holds at a time, it waits for the file.
+//   desk_worker <file> hold <R> <line> <work date>
+//     the desk opens the call for registration, prints "held" and waits to be killed.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QThread>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "calls/call_claims.h"
+#include "calls/call_intake.h"
 #include "calls/call_log.h"
 #include "data/database.h"
 #include "data/yearly_files.h"
@@ -218,12 +230,64 @@ class Desk {
 
 }  // namespace
 
+// Opens the year's database, waiting up to half a minute while another program holds the file.
+bool OpenWaiting(Database& db, const QString& file) {
+  QElapsedTimer waited;
+  waited.start();
+  QString detail;
+  for (;;) {
+    const OpenResult opened = db.Open(file, &detail);
+    if (opened == OpenResult::kOk) return true;
+    if (opened != OpenResult::kLocked || waited.elapsed() > 30000) {
+      std::fprintf(stderr, "open failed (%d): %s\n", static_cast<int>(opened), qPrintable(detail));
+      return false;
+    }
+    QThread::msleep(20);
+  }
+}
+
+int Ring(const QString& file, int line, const QString& number, const QString& work_date, qint64 start_ms) {
+  const QDateTime heard = QDateTime::fromMSecsSinceEpoch(start_ms);
+  while (QDateTime::currentMSecsSinceEpoch() < start_ms) QThread::msleep(1);
+  Database db(QStringLiteral("desk_worker"));
+  if (!OpenWaiting(db, file)) return 2;
+  ProgramState state;
+  state.work_date = work_date;
+  PendingCall call;
+  call.line = line;
+  call.number = number;
+  call.arrived = heard;
+  try {
+    const std::vector<LoggedCall> logged = LogIncomingCalls(db, state, {call});
+    Say(QStringLiteral("C %1 %2 %3 %4").arg(work_date).arg(logged.front().r).arg(line).arg(logged.front().merged ? 1 : 0));
+  } catch (const std::exception& e) {
+    Failed(QStringLiteral("ring"), QString::fromUtf8(e.what()));
+    return 3;
+  }
+  return 0;
+}
+
+int Hold(const QString& file, int r, int line, const QString& work_date) {
+  Database db(QStringLiteral("desk_worker"));
+  if (!OpenWaiting(db, file)) return 2;
+  const HeldCall held(db, work_date, r, line);
+  Say(held.Result() == ClaimResult::kClaimed ? QStringLiteral("held") : QStringLiteral("N hold"));
+  for (;;) QThread::sleep(1);
+}
+
 int main(int argc, char** argv) {
 #ifdef __linux__
   // Never outlive the test that started it.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
   QCoreApplication app(argc, argv);
+  if (argc == 7 && qstrcmp(argv[2], "ring") == 0) {
+    return Ring(QString::fromLocal8Bit(argv[1]), std::atoi(argv[3]), QString::fromLocal8Bit(argv[4]),
+                QString::fromLocal8Bit(argv[5]), std::strtoll(argv[6], nullptr, 10));
+  }
+  if (argc == 6 && qstrcmp(argv[2], "hold") == 0) {
+    return Hold(QString::fromLocal8Bit(argv[1]), std::atoi(argv[3]), std::atoi(argv[4]), QString::fromLocal8Bit(argv[5]));
+  }
   if (argc != 5) {
     std::fprintf(stderr, "usage: desk_worker <file> <seed> <seconds> <work date>\n");
     return 2;

@@ -5,7 +5,8 @@
 // reported as committed is in the database with its driver, and no operation failed without a
 // message. DESKS_SECONDS sets how long the desks work (20 s by default; 60 or more by hand).
 // Runs against the throwaway cluster (ctest -L postgresql); skipped on the SQLite file, which one
-// program holds alone.
+// program holds alone. One phone call heard by every desk at once is logged once, on the server
+// and on the file.
 #include <QProcess>
 #include <QSet>
 #include <QSqlQuery>
@@ -127,6 +128,46 @@ QString CheckAfterDesks(const QString& file, const Reports& reports) {
 class DesksConcurrencyTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  // Every desk's source hears the same phone call at the same moment and each desk logs it at
+  // once: one call row, and every desk shows that call. On the file the programs take turns.
+  void desksHearingOneCallLogItOnce() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("1405.sqlite"));
+    {
+      Database db(QStringLiteral("ring_fixture"));
+      QCOMPARE(db.Create(file), OpenResult::kOk);
+    }
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 1500;
+    std::vector<std::unique_ptr<QProcess>> desks;
+    for (int d = 0; d < kDesks; ++d) {
+      auto p = std::make_unique<QProcess>();
+      p->start(QStringLiteral(DESK_WORKER), {file, QStringLiteral("ring"), QStringLiteral("2"), QStringLiteral("09127654321"),
+                                             kWorkDate, QString::number(start)});
+      QVERIFY2(p->waitForStarted(30000), qPrintable(p->errorString()));
+      desks.push_back(std::move(p));
+    }
+    QSet<QString> calls;
+    int merged = 0;
+    for (int d = 0; d < kDesks; ++d) {
+      QProcess& p = *desks[d];
+      QVERIFY2(p.waitForFinished(60000), "a desk did not finish");
+      const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+      QVERIFY2(p.exitCode() == 0 && out.startsWith(QLatin1String("C ")),
+               qPrintable(QStringLiteral("desk %1: %2 %3").arg(d).arg(out, QString::fromUtf8(p.readAllStandardError()))));
+      calls.insert(out.section(QLatin1Char(' '), 0, 3));
+      merged += out.endsWith(QLatin1String(" 1")) ? 1 : 0;
+    }
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(merged, kDesks - 1);
+    Database db(QStringLiteral("ring_check"));
+    QCOMPARE(db.Open(file), OpenResult::kOk);
+    QCOMPARE(db.Scalar(QStringLiteral("select count(*) from Log")).toInt(), 1);
+    QCOMPARE(db.Scalar(QStringLiteral("select count(*) from Arshive")).toInt(), 1);
+    QCOMPARE(QStringLiteral("C %1 %2 2").arg(kWorkDate, db.Scalar(QStringLiteral("select R from Log")).toString()),
+             *calls.begin());
+  }
+
   void threeDesksAtOnceLoseAndDoubleNothing() {
     if (DefaultDatabaseServer().backend != Backend::kPostgres) {
       QSKIP("needs the PostgreSQL test cluster (CABDESK_TEST_BACKEND=postgresql)");

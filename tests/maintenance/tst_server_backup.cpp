@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "data/database.h"
+#include "data/desk_registry.h"
 #include "data/yearly_files.h"
 #include "maintenance/server_backup.h"
 
@@ -165,8 +166,11 @@ class ServerBackupTest : public QObject {
     QTemporaryDir volume;
     const QString& year_file = app.file;
     AddCustomer(app.db, 1, QStringLiteral("backed up"));
+    // A desk at work when the backup was made, gone since.
+    QVERIFY(MarkDeskSeen(app.db, {QStringLiteral("id-old"), QStringLiteral("Old"), QStringLiteral("pc-9")}));
     const QString target = Backup(app, volume.path());
     QVERIFY(!target.isEmpty());
+    app.db.Run(QStringLiteral("update Desks set Seen=Seen-:P1"), {{QStringLiteral(":P1"), kDeskSeenSeconds + 1}});
     AddCustomer(app.db, 2, QStringLiteral("newer"));
     app.db.Close();
     {
@@ -179,11 +183,27 @@ class ServerBackupTest : public QObject {
       QVERIFY2(sessions.front().startsWith(QLatin1String("CabDesk")), qPrintable(sessions.front()));
       QCOMPARE(Customers(desk).size(), 2);
       QVERIFY(!desk.YearExists(ServerRestoreFile(year_file)));
+      // A desk that keeps its row is named by its name and computer.
+      QVERIFY(MarkDeskSeen(desk, {QStringLiteral("id-reception"), QStringLiteral("Reception"), QStringLiteral("pc-12")}));
+      QCOMPARE(RestoreServerBackup(app.db.Server(), target, year_file, nullptr, nullptr, &sessions), RestoreOutcome::kInUse);
+      QCOMPARE(sessions, QStringList{QStringLiteral("Reception (pc-12)")});
+    }
+    {
+      // Its connection gone (a server restart, a cable pulled), a desk seen within the last
+      // minute is still working: refused, named.
+      QStringList sessions;
+      QCOMPARE(RestoreServerBackup(app.db.Server(), target, year_file, nullptr, nullptr, &sessions), RestoreOutcome::kInUse);
+      QCOMPARE(sessions, QStringList{QStringLiteral("Reception (pc-12)")});
+      QCOMPARE(app.db.Open(year_file), OpenResult::kOk);
+      app.db.Run(QStringLiteral("update Desks set Seen=Seen-:P1"), {{QStringLiteral(":P1"), kDeskSeenSeconds + 1}});
+      app.db.Close();
     }
     // Once it has closed the program, the restore goes through.
     QCOMPARE(RestoreServerBackup(app.db.Server(), target, year_file, nullptr), RestoreOutcome::kDone);
     QCOMPARE(app.db.Open(year_file), OpenResult::kOk);
     QCOMPARE(Customers(app.db), QStringList{QStringLiteral("backed up")});
+    // The desks of the backup's day are not carried into the restored year.
+    QCOMPARE(app.db.Scalar(QStringLiteral("select count(*) from Desks")).toInt(), 0);
   }
 
   void missingBackupIsSaidSo() {

@@ -1,5 +1,6 @@
 // Ending a service: what the save writes, where the driver goes back, his balance and the
 // commissions-due signal, and what is refused or rolled back.
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -72,8 +73,12 @@ class ServiceEndTest : public QObject {
   void init() {
     QVERIFY(dir_.isValid());
     db_ = std::make_unique<Database>(QStringLiteral("end_test"));
-    QCOMPARE(db_->Create(dir_.filePath(QStringLiteral("%1.db").arg(QTest::currentTestFunction()) +
-                                       QString(QTest::currentDataTag()).remove(' '))),
+    // One database for each row of a table: the row's tag goes into the name before its
+    // extension (the server names a database after the file's name without it), shortened, as a
+    // server's database name has at most 63 characters.
+    const QByteArray tag = QCryptographicHash::hash(QByteArray(QTest::currentDataTag()), QCryptographicHash::Md5).toHex().left(8);
+    QCOMPARE(db_->Create(dir_.filePath(QStringLiteral("%1_%2.db").arg(QLatin1String(QTest::currentTestFunction()),
+                                                                      QLatin1String(tag)))),
              OpenResult::kOk);
     SetSettings(*db_, QStringLiteral("150000"), QStringLiteral("50000"));
     Seed();
@@ -241,7 +246,9 @@ class ServiceEndTest : public QObject {
     if (fault == "balance") {
       ServiceSeed other;
       other.rr = 9;
-      other.komo = QStringLiteral("not a number");
+      // An amount no balance can hold (beyond 10^15 rials): a number both backends store, and
+      // the balance refuses.
+      other.komo = QStringLiteral("100000000000000000000");
       other.time_i = QStringLiteral("09:00 صبح");
       AddService(*db_, other);
     }
@@ -250,7 +257,8 @@ class ServiceEndTest : public QObject {
     QVERIFY(!r.detail.isEmpty());
     QCOMPARE(db_->TransactionDepth(), 0);
     QCOMPARE(Cell("TimeI"), QStringLiteral("0"));
-    QCOMPARE(Cell("TKM"), QString());
+    // Never written (NULL; the server hands a NULL integer over as a null 0).
+    QVERIFY(Value(*db_, QStringLiteral("SELECT TKM FROM KarRozA WHERE RR=3")).isNull());
     QCOMPARE(Driver("Vazeat"), words::ending::kOnServiceWord);
     QCOMPARE(Driver("Temp"), QStringLiteral("3"));
     QCOMPARE(QueueWord(), QStringLiteral("خروج,خروج"));
