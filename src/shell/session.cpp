@@ -6,9 +6,11 @@
 
 #include "calendar/jalali.h"
 #include "data/database.h"
+#include "data/failure_cause.h"
 #include "data/fault_points.h"
 #include "data/open_words.h"
 #include "data/platform_files.h"
+#include "data/server_link.h"
 #include "data/settings_record.h"
 #include "data/yearly_files.h"
 #include "shell/program_state.h"
@@ -215,16 +217,47 @@ void ReadSettingsColors(Database& db, ProgramState& state) {
   state.form_color = form.isEmpty() ? QStringLiteral("-16777192") : form;
 }
 
+namespace {
+
+// A statement of the sign-in failed. Only a failure that is the database's own answer (a table
+// or column it lacks, a corrupt file) is damage; a server that went away, a full or failing disk
+// leave it good: the cause is named and the sign-in can be tried again.
+SignInResult FailedRead(const Database& db, const DbError& e, QString* message) {
+  if (db.IsPostgres() && IsConnectionLoss(e)) {
+    if (message) {
+      *message = ServerFailureText(db.Server(), DatabaseNameForFile(db.Server(), db.FilePath()),
+                                   QString::fromUtf8(e.what()).section(QStringLiteral(" ["), 0, 0));
+    }
+    return SignInResult::kNoServer;
+  }
+  // The server's answers that judge the database are those about its statements (a missing
+  // table or column); on the file, SQLite's own verdicts (corrupt, not a database) too.
+  const FailureKind kind = KindOfFailure(e);
+  if (kind == FailureKind::kRefused || (kind == FailureKind::kOther && !db.IsPostgres())) {
+    return SignInResult::kDatabaseDamaged;
+  }
+  if (message) *message = WithFailureCause(open_words::kMsgCannotOpen.arg(ShownPath(db.FilePath()), QString()), e);
+  return SignInResult::kCannotOpen;
+}
+
+}  // namespace
+
 SignInResult SignIn(Database& db, ProgramState& state, const QString& date_text, const QString& user_name,
                     const QString& password, QString* message) {
   state.work_date = date_text.trimmed();
   if (state.start_date.left(4) != state.work_date.left(4)) return SignInResult::kOtherYear;
   // Closed when its file was missing or replaced: the file found again (the location window, a
-  // disk mounted again) is opened here; nothing is ever created in its place.
-  if (!db.IsOpen()) {
+  // disk mounted again) is opened here; nothing is ever created in its place. A server
+  // connection found broken (the server restarted) is opened again the same way.
+  if (!db.IsOpen() || ConnectionBroken(db)) {
     const QString file = YearFileFromBase(state.database_base_path);
     QString detail;
     const OpenResult opened = db.Open(file, &detail);
+    // On a server: unreachable, login refused or no such database, each named; never damage.
+    if (db.IsPostgres() && (opened == OpenResult::kNoServer || opened == OpenResult::kMissing)) {
+      if (message) *message = ServerFailureText(db.Server(), DatabaseNameForFile(db.Server(), file), detail);
+      return SignInResult::kNoServer;
+    }
     if (opened != OpenResult::kOk) {
       if (message) *message = OpenFailureText(opened, file, detail);
       return opened == OpenResult::kDamaged ? SignInResult::kDatabaseDamaged : SignInResult::kCannotOpen;
@@ -232,15 +265,15 @@ SignInResult SignIn(Database& db, ProgramState& state, const QString& date_text,
   }
   try {
     OpenDatabaseTables(db);
-  } catch (const DbError&) {
-    return SignInResult::kDatabaseDamaged;
+  } catch (const DbError& e) {
+    return FailedRead(db, e, message);
   }
   ReadLoginSettings(db, state);
   std::optional<UserRow> user;
   try {
     user = CheckCredentials(db, user_name, password);
-  } catch (const DbError&) {
-    return SignInResult::kDatabaseDamaged;
+  } catch (const DbError& e) {
+    return FailedRead(db, e, message);
   }
   if (!user) return SignInResult::kWrongUser;
   state.current_user_name = user_name;
