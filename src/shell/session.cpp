@@ -295,6 +295,7 @@ DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& n
   // The file is closed while a backup or restore runs (its window keeps the clock ticking): the
   // day changes on the first tick after the file is open again, never under the restore.
   if (!db.IsOpen()) return DayChange::kSameDay;
+  const QDate day_before = last_day;
   last_day = today;
   state.work_date = TodayJalali(now);
   state.clock_day = today;
@@ -304,7 +305,13 @@ DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& n
     try {
       OpenDatabaseTables(db);
       return DayChange::kNewDay;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+      // The server lost at that moment ends nothing: the change is made again at a tick after
+      // the desk is connected again.
+      if (db.IsPostgres() && IsConnectionLoss(e)) {
+        last_day = day_before;
+        return DayChange::kSameDay;
+      }
       return DayChange::kFailed;
     }
   }

@@ -362,6 +362,25 @@ class ServerReconnectTest : public QObject {
     QCOMPARE(numbers, (QStringList{QStringLiteral("09120000001"), QStringLiteral("09120000003")}));
   }
 
+  // Midnight comes while the server is down: the program goes on (it used to end), and the day
+  // changes at a tick after the desk is connected again.
+  void midnightWhileTheServerIsDown() {
+    testing::TestApp app;
+    ServerWatch watch(app.db);
+    MakeQuick(watch);
+    QSignalSpy restored(&watch, &ServerWatch::Restored);
+    QDate last_day = app.now.date();
+    const QDateTime next_day = app.now.addDays(1);
+    QVERIFY(cluster->Halt());
+    QCOMPARE(RollOverIfNewDay(app.db, app.state, next_day, last_day), DayChange::kSameDay);
+    QCOMPARE(last_day, app.now.date());
+    QVERIFY(cluster->Resume());
+    watch.Start();
+    QTRY_COMPARE_WITH_TIMEOUT(restored.count(), 1, 30000);
+    QCOMPARE(RollOverIfNewDay(app.db, app.state, next_day, last_day), DayChange::kNewDay);
+    QCOMPARE(last_day, next_day.date());
+  }
+
   // Signing in while the server is down: the server named and a Retry offered, never "damaged"
   // and never the restore; Retry once the server is back signs in.
   void signInWhileTheServerIsDown() {
