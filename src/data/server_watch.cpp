@@ -9,6 +9,7 @@
 
 #include "data/database.h"
 #include "data/server_link.h"
+#include "data/server_words.h"
 
 namespace cabdesk {
 
@@ -108,13 +109,13 @@ void ServerWatch::Attempt() {
         probe->answered = true;
         break;
       case PQPING_REJECT:
-        probe->why = QStringLiteral("the server is not accepting connections yet");
+        probe->why = server_words::kProbeStarting;
         break;
       case PQPING_NO_RESPONSE:
-        probe->why = QStringLiteral("no answer from the server (connection refused or timed out)");
+        probe->why = server_words::kProbeNoAnswer;
         break;
       case PQPING_NO_ATTEMPT:
-        probe->why = QStringLiteral("invalid connection settings");
+        probe->why = server_words::kProbeBadSettings;
         break;
     }
     probe->done.store(true);

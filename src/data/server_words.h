@@ -25,6 +25,10 @@ CABDESK_WORD(kMsgPassFileMode,
 CABDESK_WORD(kMsgOther, "اتصال به سرور بانک اطلاعاتي %1 (بانک %2) برقرار نشد.\nبانک اطلاعاتي آسيبي نديده است.");
 CABDESK_WORD(kDriverWords, "پيام سرور: %1");
 CABDESK_WORD(kAskRetry, "دوباره امتحان شود؟");
+// Why an attempt to connect again failed before any word of the server.
+CABDESK_WORD(kProbeNoAnswer, "سرور پاسخ نمي دهد (اتصال پذيرفته نشد يا زمان آن گذشت)");
+CABDESK_WORD(kProbeStarting, "سرور هنوز اتصال نمي پذيرد (در حال راه اندازي است)");
+CABDESK_WORD(kProbeBadSettings, "تنظيمات اتصال به سرور نادرست است");
 
 // The strip on the main window. %1 the server, %2 the database, %3 the attempts so far, %4 the
 // seconds to the next one, %5 why the last one failed.

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "data/data_words.h"
 #include "data/database.h"
 #include "data/failure_cause.h"
 #include "data/server_watch.h"
@@ -41,7 +42,7 @@ ServerWatch* WatchServerConnection(AppContext& ctx, QWidget* main_window) {
     strip->ShowProblem(server_words::kBannerReconnecting.arg(server, database)
                            .arg(attempts)
                            .arg((next_ms + 999) / 1000)
-                           .arg(said.isEmpty() ? QString() : server_words::kDriverWords.arg(Ltr(said))));
+                           .arg(said.isEmpty() ? QString() : words::kCauseLineNoPlace.arg(Ltr(said))));
   };
   QObject::connect(watch, &ServerWatch::Lost, strip, [show](const QString& cause) { show(0, 1000, cause); });
   QObject::connect(watch, &ServerWatch::Retrying, strip, show);
