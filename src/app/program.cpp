@@ -21,6 +21,7 @@
 #include "data/desk_registry.h"
 #include "data/open_words.h"
 #include "data/platform_files.h"
+#include "data/server_link.h"
 #include "data/yearly_files.h"
 #include "maintenance/backup_window.h"
 #include "maintenance/location_window.h"
@@ -30,6 +31,7 @@
 #include "shell/login_window.h"
 #include "shell/main_window.h"
 #include "shell/program_state.h"
+#include "shell/server_notice_widget.h"
 #include "shell/session.h"
 #include "shell/shell_words.h"
 #include "ui/app_context.h"
@@ -151,7 +153,8 @@ bool PrepareServerYear(AppContext& ctx, int* exit_code) {
     ctx.db.Close();
     if (opened == OpenResult::kMissing) break;
     if (opened != OpenResult::kNoServer) return true;  // open, or a fault the regular opening reports
-    if (!ctx.prompter.Ask(words::kAskRetryServer.arg(detail), PromptIcon::kWarning)) {
+    if (!ctx.prompter.Ask(ServerFailureQuestion(ctx.db.Server(), DatabaseNameForFile(ctx.db.Server(), file), detail),
+                          PromptIcon::kWarning)) {
       *exit_code = 1;
       return false;
     }
@@ -264,7 +267,9 @@ int RunProgram(QApplication& app) {
   QString detail;
   const QString year_file = YearFileFromBase(state.database_base_path);
   OpenResult opened = db.IsOpen() && db.FilePath() == year_file ? OpenResult::kOk : db.Open(year_file, &detail);
-  while (opened == OpenResult::kNoServer && prompter.Ask(words::kAskRetryServer.arg(detail), PromptIcon::kWarning)) {
+  while (opened == OpenResult::kNoServer &&
+         prompter.Ask(ServerFailureQuestion(db.Server(), DatabaseNameForFile(db.Server(), year_file), detail),
+                      PromptIcon::kWarning)) {
     opened = db.Open(year_file, &detail);
   }
   switch (opened) {
@@ -325,6 +330,8 @@ int RunProgram(QApplication& app) {
     main_window.activateWindow();
   });
   WatchYearFile(ctx, &main_window);
+  // On a server: a lost connection is noticed, shown and made again (data/server_watch.h).
+  WatchServerConnection(ctx, &main_window);
   login.show();
   CenterOnScreen(&login);
   ReportStartupTime();

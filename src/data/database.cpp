@@ -20,6 +20,7 @@
 #include "data/pg_dialect.h"
 #include "data/platform_files.h"
 #include "data/schema.h"
+#include "data/server_link.h"
 
 namespace cabdesk {
 
@@ -466,7 +467,8 @@ void Database::Begin() {
       try {
         Run(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1)").arg(kWriteLockKey));
       } catch (...) {
-        QSqlQuery(Connection()).exec(QStringLiteral("ROLLBACK"));
+        // Nothing to end on a connection closed meanwhile (lost and being opened again).
+        if (IsOpen()) QSqlQuery(Connection()).exec(QStringLiteral("ROLLBACK"));
         throw;
       }
     } else {
@@ -486,6 +488,12 @@ void Database::Commit() {
   if (depth_ <= 0) throw DbError(QStringLiteral("commit without a transaction"));
   if (depth_ == 1) {
     try {
+      // A transaction the server gave up (a statement in it failed and was caught) would only be
+      // rolled back by its COMMIT, which the driver reports as done: it fails here instead.
+      if (IsPostgres() && TransactionAborted(*this)) {
+        throw DbError(QStringLiteral("commit of a transaction the server aborted after a failed statement"), 0,
+                      QStringLiteral("25P02"), ServerDisplayName(server_), true);
+      }
       // Other desks' open lists hear of the change when it commits (ChangeListener); on the
       // server the notice and the commit go in one round trip (should the notice fail, the
       // commit is not run and the transaction is rolled back below).

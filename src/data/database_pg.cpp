@@ -7,6 +7,7 @@
 #include "data/database.h"
 #include "data/pg_dialect.h"
 #include "data/schema.h"
+#include "data/server_link.h"
 
 namespace cabdesk {
 namespace {
@@ -54,8 +55,9 @@ bool Database::ConnectPostgres(const QString& connection, const QString& databas
     if (server_.port > 0) db.setPort(server_.port);
     if (!server_.user.isEmpty()) db.setUserName(server_.user);
     db.setDatabaseName(database);
-    // The password comes from libpq's password file, never from here.
-    db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=CabDesk"));
+    // The password comes from libpq's password file, never from here. A connection that goes
+    // silent ends within about half a minute at both ends (data/server_link.h).
+    db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=CabDesk;") + KeepAliveOptions());
     if (db.open()) {
       QSqlQuery set(db);
       set.exec(QStringLiteral("SET client_min_messages=warning"));
@@ -98,9 +100,13 @@ OpenResult Database::OpenPostgres(const QString& file_path, QString* detail) {
     QSqlQuery q(Connection());
     if (!q.exec(QStringLiteral("SELECT table_name::text FROM information_schema.tables WHERE table_schema=current_schema()"))) {
       if (detail) *detail = q.lastError().text();
+      // The connection lost on its first statement (the server went down meanwhile) says
+      // nothing about the database: only an answer of the server is a verdict.
+      const bool lost = IsConnectionLoss(DbError(q.lastError().text(), 0, q.lastError().nativeErrorCode(), QString(), true)) ||
+                        ConnectionBroken(*this);
       q = QSqlQuery();
       Close();
-      return OpenResult::kDamaged;
+      return lost ? OpenResult::kNoServer : OpenResult::kDamaged;
     }
     while (q.next()) tables << q.value(0).toString().toLower();
   }

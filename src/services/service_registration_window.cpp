@@ -526,11 +526,21 @@ ServiceInput ServiceRegistrationWindow::Gather() const {
 void ServiceRegistrationWindow::SaveClicked() {
   // A second press (or Enter held down) while saving or after the save does nothing.
   if (saving_ || saved_row_ != 0) return;
+  // The settings read for the commission can fail as the save would (the server gone): the same
+  // refusal with its cause, and the window stays as it is for the next Save.
+  std::optional<PricingSettings> pricing;
+  try {
+    pricing = ReadPricingSettings(ctx_.db);
+  } catch (const std::exception& e) {
+    qWarning() << "service save failed:" << e.what();
+    ctx_.prompter.Inform(WithFailureCause(rw::kMsgSaveFailed, e), PromptIcon::kError);
+    return;
+  }
   saving_ = true;
   // The percent and commission of the total as it is now, however the operator got here (a
   // destination picked with the mouse, a box left without Enter); a percent of his own stays.
-  if (const auto c = CommissionAtSave(total_->text(), percent_->text(), ReadPricingSettings(ctx_.db),
-                                      PercentSource::kUngated, ctx_.state.setting2)) {
+  if (const auto c = CommissionAtSave(total_->text(), percent_->text(), *pricing, PercentSource::kUngated,
+                                      ctx_.state.setting2)) {
     percent_->setText(c->percent);
     commission_->setText(c->amount);
   }

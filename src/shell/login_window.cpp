@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "data/database.h"
+#include "data/server_words.h"
 #include "data/yearly_files.h"
 #include "shell/program_state.h"
 #include "shell/session.h"
@@ -110,6 +111,12 @@ void LoginWindow::CheckYearFile() {
 void LoginWindow::SignInClicked() {
   QString problem;
   switch (SignIn(ctx_.db, ctx_.state, date_->text(), user_->text(), password_->text(), &problem)) {
+    case SignInResult::kNoServer:
+      // The server, not the database: its cause and a Retry; the restore is never offered.
+      if (ctx_.prompter.Ask(problem + QLatin1Char('\n') + server_words::kAskRetry, PromptIcon::kWarning)) {
+        QTimer::singleShot(0, this, [this] { SignInClicked(); });
+      }
+      return;
     case SignInResult::kCannotOpen:
       // Not damaged: the cause, the file and what to do; no restore is offered.
       ctx_.prompter.Inform(problem, PromptIcon::kError);

@@ -8,9 +8,11 @@
 #include "calls/call_list.h"
 #include "calls/call_log.h"
 #include "data/database.h"
+#include "data/failure_cause.h"
 #include "data/fault_points.h"
 #include "data/open_words.h"
 #include "data/platform_files.h"
+#include "data/server_link.h"
 #include "data/settings_record.h"
 #include "data/yearly_files.h"
 #include "shell/program_state.h"
@@ -217,16 +219,47 @@ void ReadSettingsColors(Database& db, ProgramState& state) {
   state.form_color = form.isEmpty() ? QStringLiteral("-16777192") : form;
 }
 
+namespace {
+
+// A statement of the sign-in failed. Only a failure that is the database's own answer (a table
+// or column it lacks, a corrupt file) is damage; a server that went away, a full or failing disk
+// leave it good: the cause is named and the sign-in can be tried again.
+SignInResult FailedRead(const Database& db, const DbError& e, QString* message) {
+  if (db.IsPostgres() && IsConnectionLoss(e)) {
+    if (message) {
+      *message = ServerFailureText(db.Server(), DatabaseNameForFile(db.Server(), db.FilePath()),
+                                   QString::fromUtf8(e.what()).section(QStringLiteral(" ["), 0, 0));
+    }
+    return SignInResult::kNoServer;
+  }
+  // The server's answers that judge the database are those about its statements (a missing
+  // table or column); on the file, SQLite's own verdicts (corrupt, not a database) too.
+  const FailureKind kind = KindOfFailure(e);
+  if (kind == FailureKind::kRefused || (kind == FailureKind::kOther && !db.IsPostgres())) {
+    return SignInResult::kDatabaseDamaged;
+  }
+  if (message) *message = WithFailureCause(open_words::kMsgCannotOpen.arg(ShownPath(db.FilePath()), QString()), e);
+  return SignInResult::kCannotOpen;
+}
+
+}  // namespace
+
 SignInResult SignIn(Database& db, ProgramState& state, const QString& date_text, const QString& user_name,
                     const QString& password, QString* message) {
   state.work_date = date_text.trimmed();
   if (state.start_date.left(4) != state.work_date.left(4)) return SignInResult::kOtherYear;
   // Closed when its file was missing or replaced: the file found again (the location window, a
-  // disk mounted again) is opened here; nothing is ever created in its place.
-  if (!db.IsOpen()) {
+  // disk mounted again) is opened here; nothing is ever created in its place. A server
+  // connection found broken (the server restarted) is opened again the same way.
+  if (!db.IsOpen() || ConnectionBroken(db)) {
     const QString file = YearFileFromBase(state.database_base_path);
     QString detail;
     const OpenResult opened = db.Open(file, &detail);
+    // On a server: unreachable, login refused or no such database, each named; never damage.
+    if (db.IsPostgres() && (opened == OpenResult::kNoServer || opened == OpenResult::kMissing)) {
+      if (message) *message = ServerFailureText(db.Server(), DatabaseNameForFile(db.Server(), file), detail);
+      return SignInResult::kNoServer;
+    }
     if (opened != OpenResult::kOk) {
       if (message) *message = OpenFailureText(opened, file, detail);
       return opened == OpenResult::kDamaged ? SignInResult::kDatabaseDamaged : SignInResult::kCannotOpen;
@@ -234,15 +267,15 @@ SignInResult SignIn(Database& db, ProgramState& state, const QString& date_text,
   }
   try {
     OpenDatabaseTables(db);
-  } catch (const DbError&) {
-    return SignInResult::kDatabaseDamaged;
+  } catch (const DbError& e) {
+    return FailedRead(db, e, message);
   }
   ReadLoginSettings(db, state);
   std::optional<UserRow> user;
   try {
     user = CheckCredentials(db, user_name, password);
-  } catch (const DbError&) {
-    return SignInResult::kDatabaseDamaged;
+  } catch (const DbError& e) {
+    return FailedRead(db, e, message);
   }
   if (!user) return SignInResult::kWrongUser;
   state.current_user_name = user_name;
@@ -279,6 +312,8 @@ DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& n
   const QString old_date = state.work_date;
   const int first_carried = state.first_call_after_midnight;
   state.first_call_after_midnight = 0;
+  const QDate day_before = last_day;
+  const QDate clock_day_before = state.clock_day;
   last_day = today;
   state.work_date = TodayJalali(now);
   state.clock_day = today;
@@ -287,7 +322,17 @@ DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& n
   if (db.IsOpen() && db.FilePath() == file) {
     try {
       OpenDatabaseTables(db);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+      // The server lost at that moment ends nothing: the change is made again at a tick after
+      // the desk is connected again, with the calls that wait to go over with the day.
+      if (db.IsPostgres() && IsConnectionLoss(e)) {
+        last_day = day_before;
+        state.work_date = old_date;
+        state.clock_day = clock_day_before;
+        state.first_call_after_midnight = first_carried;
+        state.RefreshBasePath();
+        return DayChange::kSameDay;
+      }
       return DayChange::kFailed;
     }
     if (first_carried > 0 && old_date != state.work_date) MoveCallsToDay(db, old_date, first_carried, state.work_date);

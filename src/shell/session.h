@@ -70,7 +70,9 @@ void ReadAgencyTexts(Database& db, ProgramState& state);
 void ReadSettingsColors(Database& db, ProgramState& state);
 
 // kCannotOpen: the file did not open for a cause other than damage (`message` names it).
-enum class SignInResult { kSignedIn, kOtherYear, kWrongUser, kDatabaseDamaged, kCannotOpen };
+// kNoServer: the database server could not be reached, refused the login or has no such
+// database (`message` names which, and the server); the sign-in may be tried again.
+enum class SignInResult { kSignedIn, kOtherYear, kWrongUser, kDatabaseDamaged, kCannotOpen, kNoServer };
 
 // The sign-in action: the typed working date (only its year is checked against StartDate),
 // the tables reopened, the settings read, the user checked (name as typed, password exact), and

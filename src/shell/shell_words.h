@@ -85,8 +85,6 @@ inline const QString kMsgAlreadyRunning = QString::fromUtf8(
     "بانک اطلاعاتي اين سال در اختيار برنامه ديگري است؛ برنامه فقط يک بار اجرا مي شود");
 inline const QString kMsgCannotCreate = QString::fromUtf8("ساختن بانک اطلاعاتي ممکن نشد:\n%1");
 // Several desks on one PostgreSQL server.
-inline const QString kAskRetryServer = QString::fromUtf8(
-    "ارتباط با سرور بانک اطلاعاتي برقرار نشد:\n%1\nدوباره امتحان شود؟");
 inline const QString kAskCreateServerDatabase = QString::fromUtf8(
     "بانک اطلاعاتي اين سال (%1) روي سرور %2 پيدا نشد.\nآيا بانک اطلاعاتي جديد ساخته شود؟");
 inline const QString kMsgNoSourceYear = QString::fromUtf8("بانک اطلاعاتي سال ديگري براي ساختن سال جديد پيدا نشد");
