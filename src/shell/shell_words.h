@@ -89,5 +89,15 @@ inline const QString kAskRetryServer = QString::fromUtf8(
     "ارتباط با سرور بانک اطلاعاتي برقرار نشد:\n%1\nدوباره امتحان شود؟");
 inline const QString kAskCreateServerDatabase = QString::fromUtf8(
     "بانک اطلاعاتي اين سال (%1) روي سرور %2 پيدا نشد.\nآيا بانک اطلاعاتي جديد ساخته شود؟");
+// Signing in on a server as the user's own role.
+inline const QString kMsgServerDatabaseMissing = QString::fromUtf8(
+    "بانک اطلاعاتي اين سال (%1) روي سرور %2 پيدا نشد.\n"
+    "پيشوند نام بانک (NamePrefix در گروه [Database] فايل تنظيمات) را بررسي کنيد. "
+    "بانک اطلاعاتي سال را فقط صاحب بانک ها روي سرور مي سازد (scripts/server)");
+inline const QString kMsgServerNeedsOwner = QString::fromUtf8(
+    "بانک اطلاعاتي %1 روي سرور %2 بايد به نسخه تازه برنامه درآيد و اين کار فقط از صاحب بانک ها برمي آيد:\n"
+    "scripts/server را روي سرور دوباره اجرا کنيد.\n%3");
+inline const QString kMsgNotAUserOfThisYear = QString::fromUtf8(
+    "کاربر %1 در بانک اطلاعاتي اين سال (%2) تعريف نشده است");
 inline const QString kMsgNoSourceYear = QString::fromUtf8("بانک اطلاعاتي سال ديگري براي ساختن سال جديد پيدا نشد");
 }  // namespace cabdesk::words
