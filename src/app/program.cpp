@@ -15,6 +15,7 @@
 #include "app/register_windows.h"
 #include "calls/call_intake_window.h"
 #include "calls/call_list_window.h"
+#include "calls/caller_id_sources.h"
 #include "customers/customer_windows.h"
 #include "data/database.h"
 #include "data/database_server.h"
@@ -256,17 +257,31 @@ int RunProgram(QApplication& app) {
   {
     QSettings settings;
     WriteDatabaseServerDefaults(settings);
-    SetDefaultDatabaseServer(ReadDatabaseServer(settings));
+    // A value the program does not know is never taken for the default (a local file in place
+    // of the server): the key, the value and what it may be are named, and the program ends.
+    QString problem;
+    const DatabaseServer server = ReadDatabaseServer(settings, &problem);
+    if (problem.isEmpty()) problem = CheckCallerIdSettings(settings);
+    if (!problem.isEmpty()) {
+      std::fprintf(stderr, "cabdesk: %s\n", qPrintable(problem));
+      prompter.Inform(problem, PromptIcon::kError);
+      return 1;
+    }
+    SetDefaultDatabaseServer(server);
     db.UseServer(DefaultDatabaseServer());
   }
-  if (db.IsPostgres() ? !PrepareServerYear(ctx, &exit_code) : !PrepareYearFile(ctx, folder_configured, &exit_code)) {
+  // On a server where each user signs in as his own role, nothing can be asked of it before the
+  // sign-in: the login window opens the year's database with the typed user and password.
+  const bool sign_in_first = db.IsPostgres() && db.Server().sign_in_as_user;
+  if (!sign_in_first &&
+      (db.IsPostgres() ? !PrepareServerYear(ctx, &exit_code) : !PrepareYearFile(ctx, folder_configured, &exit_code))) {
     return exit_code;
   }
   if (ending) return 0;
 
   QString detail;
   const QString year_file = YearFileFromBase(state.database_base_path);
-  OpenResult opened = db.IsOpen() && db.FilePath() == year_file ? OpenResult::kOk : db.Open(year_file, &detail);
+  OpenResult opened = sign_in_first || (db.IsOpen() && db.FilePath() == year_file) ? OpenResult::kOk : db.Open(year_file, &detail);
   while (opened == OpenResult::kNoServer &&
          prompter.Ask(ServerFailureQuestion(db.Server(), DatabaseNameForFile(db.Server(), year_file), detail),
                       PromptIcon::kWarning)) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "data/config_values.h"
+
 namespace cabdesk {
 namespace {
 
@@ -24,23 +26,32 @@ bool ReadSmallNumber(const QString& text, int* out) {
 
 }  // namespace
 
-CallerIdSettings ReadCallerIdSettings(QSettings& settings) {
+CallerIdSettings ReadCallerIdSettings(QSettings& settings, QString* problem) {
   CallerIdSettings s;
-  settings.beginGroup(QStringLiteral("CallerId"));
-  s.source = settings.value(QStringLiteral("Source"), s.source).toString().trimmed().toLower();
+  ConfigReader read(settings, QStringLiteral("CallerId"));
+  s.source = read.Choice(QStringLiteral("Source"),
+                         {QStringLiteral("local"), QStringLiteral("serial"), QStringLiteral("ncid"), QStringLiteral("none")},
+                         s.source);
 #ifdef Q_OS_WIN
-  s.serial_port = settings.value(QStringLiteral("SerialPort"), QStringLiteral("COM3")).toString();
+  s.serial_port = read.Text(QStringLiteral("SerialPort"), QStringLiteral("COM3"));
 #else
-  s.serial_port = settings.value(QStringLiteral("SerialPort"), QStringLiteral("ttyACM0")).toString();
+  s.serial_port = read.Text(QStringLiteral("SerialPort"), QStringLiteral("ttyACM0"));
 #endif
-  s.serial_baud = settings.value(QStringLiteral("SerialBaud"), s.serial_baud).toInt();
-  s.ncid_host = settings.value(QStringLiteral("NcidHost"), s.ncid_host).toString();
-  s.ncid_port = static_cast<quint16>(settings.value(QStringLiteral("NcidPort"), s.ncid_port).toUInt());
-  s.local_name = settings.value(QStringLiteral("LocalName"), LocalRingServerName()).toString();
-  s.other_desks_calls =
-      settings.value(QStringLiteral("OtherDesksCalls"), s.other_desks_calls).toString().trimmed().toLower();
-  settings.endGroup();
+  s.serial_baud = read.Number(QStringLiteral("SerialBaud"), 50, 4000000, s.serial_baud);
+  s.ncid_host = read.Text(QStringLiteral("NcidHost"), s.ncid_host);
+  s.ncid_port = static_cast<quint16>(read.Number(QStringLiteral("NcidPort"), 1, 65535, s.ncid_port));
+  s.local_name = read.Text(QStringLiteral("LocalName"), LocalRingServerName());
+  s.other_desks_calls = read.Choice(QStringLiteral("OtherDesksCalls"),
+                                    {QStringLiteral("list"), QStringLiteral("notice"), QStringLiteral("off")},
+                                    s.other_desks_calls);
+  if (problem) *problem = read.Problem();
   return s;
+}
+
+QString CheckCallerIdSettings(QSettings& settings) {
+  QString problem;
+  ReadCallerIdSettings(settings, &problem);
+  return problem;
 }
 
 std::unique_ptr<CallerIdDevice> MakeCallerIdDevice(const CallerIdSettings& s) {

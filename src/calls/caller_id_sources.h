@@ -38,7 +38,10 @@ struct CallerIdSettings {
   QString other_desks_calls = QStringLiteral("list");
 };
 
-CallerIdSettings ReadCallerIdSettings(QSettings& settings);
+CallerIdSettings ReadCallerIdSettings(QSettings& settings, QString* problem = nullptr);
+// The operator's message for a [CallerId] value the program does not know (an unknown Source, a
+// number that is none, a value carrying a comment); empty when every value is good.
+QString CheckCallerIdSettings(QSettings& settings);
 // The configured source; an unknown source name gives no device.
 std::unique_ptr<CallerIdDevice> MakeCallerIdDevice(const CallerIdSettings& settings);
 

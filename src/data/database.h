@@ -156,6 +156,19 @@ class Database {
   void UseServer(const DatabaseServer& server) { server_ = server; }
   const DatabaseServer& Server() const { return server_; }
   bool IsPostgres() const { return server_.backend == Backend::kPostgres; }
+  // The user signed in on a server where each user has a role of his own
+  // (DatabaseServer::sign_in_as_user): every connection from now on is made as his role with
+  // this password. Kept in memory only; ClearSignIn forgets it.
+  void SetSignIn(const QString& user_name, const QString& password);
+  void ClearSignIn();
+  bool HasSignIn() const { return !sign_in_user_.isEmpty(); }
+  // The server as a program run for the signed-in user reaches it (pg_dump, a scratch Database):
+  // his role and password when he signed in with his own role, else Server().
+  DatabaseServer ToolServer() const;
+  // Asks the server whether `password` is the password of the role of `user_name`: a connection
+  // of its own to the yearly database of `file_path` as that role. `detail` says why not.
+  bool ServerAcceptsPassword(const QString& file_path, const QString& user_name, const QString& password,
+                             QString* detail = nullptr) const;
   // True when the yearly database of `file_path` exists (the file, or the server's database).
   bool YearExists(const QString& file_path, QString* detail = nullptr) const;
   // Removes the yearly database of `file_path` (the file, or the server's database). The
@@ -193,6 +206,7 @@ class Database {
   void AbandonFailedCommit();
 
   DatabaseServer server_ = DefaultDatabaseServer();
+  QString sign_in_user_, sign_in_password_;
   quint64 file_device_ = 0, file_inode_ = 0;
   QString place_problem_;
   QString name_;

@@ -8,6 +8,7 @@
 #include "data/pg_dialect.h"
 #include "data/schema.h"
 #include "data/server_link.h"
+#include "data/server_credentials.h"
 
 namespace cabdesk {
 namespace {
@@ -43,6 +44,44 @@ class Scratch {
 
 }  // namespace
 
+void Database::SetSignIn(const QString& user_name, const QString& password) {
+  sign_in_user_ = user_name;
+  sign_in_password_ = password;
+}
+
+void Database::ClearSignIn() {
+  sign_in_user_.clear();
+  sign_in_password_.clear();
+}
+
+DatabaseServer Database::ToolServer() const {
+  DatabaseServer tool = server_;
+  if (server_.sign_in_as_user && !sign_in_user_.isEmpty()) {
+    tool.sign_in_as_user = false;
+    tool.user = RoleNameForUser(server_, sign_in_user_);
+    tool.password = sign_in_password_;
+  }
+  return tool;
+}
+
+bool Database::ServerAcceptsPassword(const QString& file_path, const QString& user_name, const QString& password,
+                                     QString* detail) const {
+  const QString role = RoleNameForUser(server_, user_name);
+  if (role.isEmpty() || password.isEmpty()) return false;
+  Scratch check(name_ + QStringLiteral("_password"));
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), check.Name());
+  if (!server_.host.isEmpty()) db.setHostName(server_.host);
+  if (server_.port > 0) db.setPort(server_.port);
+  db.setUserName(role);
+  db.setPassword(password);
+  db.setDatabaseName(DatabaseNameForFile(server_, file_path));
+  db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=CabDesk"));
+  const bool ok = db.open();
+  if (!ok && detail) *detail = db.lastError().text();
+  db.close();
+  return ok;
+}
+
 bool Database::ConnectPostgres(const QString& connection, const QString& database, QString* detail) const {
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
@@ -53,12 +92,20 @@ bool Database::ConnectPostgres(const QString& connection, const QString& databas
     }
     if (!server_.host.isEmpty()) db.setHostName(server_.host);
     if (server_.port > 0) db.setPort(server_.port);
-    if (!server_.user.isEmpty()) db.setUserName(server_.user);
+    if (server_.sign_in_as_user && !sign_in_user_.isEmpty()) {
+      // The signed-in user's own role; the server checks his password.
+      db.setUserName(RoleNameForUser(server_, sign_in_user_));
+      db.setPassword(sign_in_password_);
+    } else if (!server_.user.isEmpty()) {
+      db.setUserName(server_.user);
+      if (!server_.password.isEmpty()) db.setPassword(server_.password);
+    }
     db.setDatabaseName(database);
-    // The password comes from libpq's password file, never from here. A connection that goes
-    // silent ends within about half a minute at both ends (data/server_link.h).
+    // Otherwise the password comes from libpq's password file, never from here. A connection that
+    // goes silent ends within about half a minute at both ends (data/server_link.h).
     db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=CabDesk;") + KeepAliveOptions());
-    if (db.open()) {
+    bool opened = db.open();
+    if (opened) {
       QSqlQuery set(db);
       set.exec(QStringLiteral("SET client_min_messages=warning"));
       // Another desk's write transaction is waited for, but not forever: the operation then
@@ -70,13 +117,21 @@ bool Database::ConnectPostgres(const QString& connection, const QString& databas
       // order instead of using the five telephone indexes (over a second a call at 100,000
       // customers). Planning again costs a fraction of a millisecond.
       set.exec(QStringLiteral("SET plan_cache_mode=force_custom_plan"));
-      return true;
+      // The set-up tool connects as a superuser and works as the databases' owner.
+      if (server_.owner.isEmpty() || set.exec(QStringLiteral("SET ROLE %1").arg(Quoted(server_.owner)))) return true;
+      if (detail) *detail = QStringLiteral("%1: SET ROLE %2: %3").arg(ServerDisplayName(server_), server_.owner, set.lastError().text());
+      set.finish();
+      db.close();
     }
-    if (detail) {
+    if (!opened && detail) {
       *detail = QStringLiteral("%1/%2: %3")
                     .arg(ServerDisplayName(server_), database, db.lastError().databaseText().trimmed().isEmpty()
                                                                    ? db.lastError().text()
                                                                    : db.lastError().databaseText().trimmed());
+      // libpq passes over a password file others may read, and then says only that no password
+      // was given: the file and its mode are named.
+      const QString loose = LoosePasswordFileProblem();
+      if (detail->contains(QLatin1String("no password supplied")) && !loose.isEmpty()) *detail += QLatin1Char('\n') + loose;
     }
   }
   QSqlDatabase::removeDatabase(connection);

@@ -1,5 +1,7 @@
 #include "data/database_server.h"
 
+#include "data/config_values.h"
+
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QSettings>
@@ -40,17 +42,21 @@ DatabaseServer& Current() {
 
 }  // namespace
 
-DatabaseServer ReadDatabaseServer(QSettings& settings) {
+DatabaseServer ReadDatabaseServer(QSettings& settings, QString* problem) {
   DatabaseServer server;
-  settings.beginGroup(kGroup);
-  const QString backend = settings.value(QStringLiteral("Backend")).toString().trimmed().toLower();
-  if (backend == QLatin1String("postgresql") || backend == QLatin1String("postgres")) server.backend = Backend::kPostgres;
-  server.host = settings.value(QStringLiteral("Host")).toString().trimmed();
-  server.port = settings.value(QStringLiteral("Port")).toInt();
-  server.user = settings.value(QStringLiteral("User")).toString().trimmed();
-  const QString prefix = settings.value(QStringLiteral("NamePrefix")).toString().trimmed();
+  ConfigReader read(settings, kGroup);
+  const QString backend = read.Choice(QStringLiteral("Backend"),
+                                      {QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("postgres")},
+                                      QStringLiteral("sqlite"));
+  if (backend != QLatin1String("sqlite")) server.backend = Backend::kPostgres;
+  server.host = read.Text(QStringLiteral("Host"));
+  server.port = read.Number(QStringLiteral("Port"), 1, 65535, 0);
+  server.user = read.Text(QStringLiteral("User"));
+  const QString prefix = read.Name(QStringLiteral("NamePrefix"), QString());
   if (!prefix.isEmpty()) server.name_prefix = Sanitized(prefix);
-  settings.endGroup();
+  // A desk signs in with the user's own role; the configured User is only shown.
+  server.sign_in_as_user = server.backend == Backend::kPostgres;
+  if (problem) *problem = read.Problem();
   return server;
 }
 
@@ -76,6 +82,13 @@ QString DatabaseNameForFile(const DatabaseServer& server, const QString& file_pa
   }
   name += Sanitized(info.completeBaseName());
   return name.left(63);
+}
+
+QString RoleNameForUser(const DatabaseServer& server, const QString& user_name) {
+  QString name = server.name_prefix;
+  for (const QChar c : user_name) name += (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ? c.toLower() : c;
+  if (user_name.isEmpty() || name.toUtf8().size() > 63) return QString();
+  return name;
 }
 
 const DatabaseServer& DefaultDatabaseServer() { return Current(); }

@@ -79,6 +79,25 @@ FileFacts ProbeFileFacts(const QString& path) {
   return f;
 }
 
+bool RestrictToOwner(const QString& path) {
+#ifdef Q_OS_WIN
+  return QFileInfo::exists(path);
+#else
+  return ::chmod(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR) == 0;
+#endif
+}
+
+int FileMode(const QString& path) {
+#ifdef Q_OS_WIN
+  Q_UNUSED(path);
+  return -1;
+#else
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+  return int(st.st_mode & 0777);
+#endif
+}
+
 FileIdentity IdentityOf(const QString& path) {
   FileIdentity id;
 #ifdef Q_OS_WIN

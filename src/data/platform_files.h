@@ -65,6 +65,12 @@ class ExclusiveFileLock {
   qintptr handle_ = -1;
 };
 
+// Access to a file for its owner only (mode 0600 on POSIX; on Windows the file keeps the rights
+// of its folder). False when the mode cannot be set.
+bool RestrictToOwner(const QString& path);
+// The file's permission bits (POSIX mode & 0777), or -1 when it cannot be read (or on Windows).
+int FileMode(const QString& path);
+
 // Makes an ending signal (SIGTERM, SIGINT, SIGHUP; Ctrl+C and closing the console on Windows)
 // call `on_signal` from the event loop of the calling thread, never inside the signal handler.
 // The returned object (a child of `parent`) stops the delivery when destroyed.

@@ -112,8 +112,11 @@ NewYearResult CreateNewYearFile(Database& db, const QString& folder, int year, Q
 void OpenDatabaseTables(Database& db) {
   schema::UpgradeSchema(db);
   for (const QString& table : schema::TableNames()) {
-    // Reading one row of each table proves it can be opened.
-    db.Run(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(table)).finish();
+    // Reading one row of each table proves it can be opened. On a server a desk may not read
+    // System's PassWord column: the columns it may read stand for the row.
+    const bool users = db.IsPostgres() && table.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0;
+    db.Run(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(users ? QStringLiteral("R, UserName, Type, MG") : QStringLiteral("*"), table))
+        .finish();
   }
 }
 

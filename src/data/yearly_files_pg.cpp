@@ -9,6 +9,7 @@
 
 #include "data/database.h"
 #include "data/schema.h"
+#include "data/server_roles.h"
 #include "data/yearly_files.h"
 
 namespace cabdesk {
@@ -80,7 +81,7 @@ NewYearResult CreateNewYearDatabase(Database& db, const QString& folder, int yea
   try {
     static std::atomic<int> sources{0};
     Database from(QStringLiteral("cabdesk_new_year_source_%1").arg(++sources));
-    from.UseServer(server);
+    from.UseServer(db.ToolServer());
     if (from.Open(source, detail) != OpenResult::kOk) throw DbError(QStringLiteral("cannot open %1").arg(source));
     Transaction t(db);
     for (const char* table : kCarriedTables) CopyTable(from, db, QString::fromLatin1(table));
@@ -100,6 +101,16 @@ NewYearResult CreateNewYearDatabase(Database& db, const QString& folder, int yea
     // Another desk's copy took the name first: the year is there all the same.
     return db.YearExists(target) ? NewYearResult::kCreated : NewYearResult::kFailed;
   }
+  // The year's own groups and rights, and its users (carried over) their memberships.
+  if (db.Open(target, detail) != OpenResult::kOk) return NewYearResult::kFailed;
+  try {
+    ApplyServerPrivileges(db);
+  } catch (const DbError& e) {
+    if (detail) *detail = QString::fromStdString(e.what());
+    db.Close();
+    return NewYearResult::kFailed;
+  }
+  db.Close();
   return NewYearResult::kCreated;
 }
 

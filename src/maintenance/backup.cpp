@@ -31,6 +31,7 @@
 #include <unistd.h>
 #endif
 
+#include "data/platform_files.h"
 #include "data/schema.h"
 #include "maintenance/maintenance_words.h"
 
@@ -200,7 +201,8 @@ bool CompressFile(const QString& source, const QString& target, const Progress& 
     return false;
   }
   QFile out(target);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  // The backup holds every customer's data: its owner alone may read it, from its first byte.
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !RestrictToOwner(target)) {
     SetDetail(detail, out.errorString());
     return false;
   }
@@ -342,7 +344,7 @@ namespace {
 bool CopyOpenFile(QFile& in, const QString& target, const Progress& progress, int from, int to, QString* detail) {
   const QString part = target + QStringLiteral(".part");
   QFile out(part);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !RestrictToOwner(part)) {
     SetDetail(detail, out.errorString());
     return false;
   }

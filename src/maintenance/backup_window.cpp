@@ -204,7 +204,7 @@ void BackupWindow::Backup() {
   const Progress progress = [this](int p) { SetProgress(p); };
   QString detail;
   const BackupOutcome outcome =
-      server ? MakeServerBackup(ctx_.db.Server(), request, progress, &detail) : MakeBackup(request, progress, &detail);
+      server ? MakeServerBackup(ctx_.db.ToolServer(), request, progress, &detail) : MakeBackup(request, progress, &detail);
   QApplication::restoreOverrideCursor();
   if (outcome != BackupOutcome::kDone) SetProgress(0);
   // The failure names its cause and the file it concerned.
@@ -234,7 +234,7 @@ void BackupWindow::Restore() {
   QString detail;
   QString kept;
   const RestoreOutcome outcome = ctx_.db.IsPostgres()
-                                     ? RestoreServerBackup(ctx_.db.Server(), TargetFile(), year_file, progress, &detail, &desks)
+                                     ? RestoreServerBackup(ctx_.db.ToolServer(), TargetFile(), year_file, progress, &detail, &desks)
                                      : RestoreBackup(TargetFile(), year_file, progress, &detail, &kept);
   QApplication::restoreOverrideCursor();
   if (outcome != RestoreOutcome::kDone) SetProgress(0);

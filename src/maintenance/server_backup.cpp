@@ -6,11 +6,15 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
 #include <QVersionNumber>
 
 #include "data/database.h"
 #include "data/desk_registry.h"
+#include "data/platform_files.h"
 #include "data/schema.h"
+#include "data/server_roles.h"
 #include "maintenance/maintenance_words.h"
 
 namespace cabdesk {
@@ -39,11 +43,41 @@ QStringList ConnectionArguments(const DatabaseServer& server) {
 // program's --verbose output prints for each table's data; each one moves the progress from
 // `from` towards `to`. True when it exited normally with status 0; otherwise `detail` holds the
 // end of what it printed.
+// The signed-in user's password reaches pg_dump and pg_restore in a password file of their own
+// (mode 0600, in a folder only this user may enter, removed when done): never on a command line.
+class ToolPassword {
+ public:
+  explicit ToolPassword(const DatabaseServer& server) {
+    if (server.password.isEmpty() || !dir_.isValid()) return;
+    const QString path = dir_.filePath(QStringLiteral("pgpass"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || !RestrictToOwner(path)) return;
+    QString password = server.password;
+    password.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char(':'), QStringLiteral("\\:"));
+    QString user = server.user;
+    user.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char(':'), QStringLiteral("\\:"));
+    f.write(QStringLiteral("*:*:*:%1:%2\n").arg(user, password).toUtf8());
+    f.close();
+    env_ = QProcessEnvironment::systemEnvironment();
+    env_.insert(QStringLiteral("PGPASSFILE"), path);
+    set_ = true;
+  }
+  void ApplyTo(QProcess& p) const {
+    if (set_) p.setProcessEnvironment(env_);
+  }
+
+ private:
+  QTemporaryDir dir_;
+  QProcessEnvironment env_;
+  bool set_ = false;
+};
+
 bool RunTool(const QString& program, const QStringList& args, const QString& marker, const Progress& progress, int from,
-             int to, QString* detail) {
+             int to, QString* detail, const ToolPassword* password = nullptr) {
   QProcess p;
   p.setProgram(program);
   p.setArguments(args);
+  if (password) password->ApplyTo(p);
   p.setStandardInputFile(QProcess::nullDevice());
   p.start();
   if (!p.waitForStarted(30000)) {
@@ -150,10 +184,20 @@ BackupOutcome MakeServerBackup(const DatabaseServer& server, const BackupRequest
   QDir().mkpath(QFileInfo(request.working_copy).absolutePath());
   const QString part = request.working_copy + QStringLiteral(".part");
   QFile::remove(part);
+  // Every customer's data: made readable by its owner only before pg_dump writes into it.
+  {
+    QFile made(part);
+    if (!made.open(QIODevice::WriteOnly) || !RestrictToOwner(part)) {
+      SetDetail(detail, QStringLiteral("%1: %2").arg(part, made.errorString()));
+      QFile::remove(part);
+      return BackupOutcome::kFailed;
+    }
+  }
   QStringList args = ConnectionArguments(server);
   args << QStringLiteral("--format=custom") << QStringLiteral("--verbose") << QStringLiteral("--file=") + part
        << QStringLiteral("--dbname=") + DatabaseNameForFile(server, request.database_file);
-  if (!RunTool(pg_dump, args, QStringLiteral("dumping contents of table"), progress, 0, 80, detail)) {
+  const ToolPassword password(server);
+  if (!RunTool(pg_dump, args, QStringLiteral("dumping contents of table"), progress, 0, 80, detail, &password)) {
     QFile::remove(part);
     return BackupOutcome::kFailed;
   }
@@ -198,7 +242,8 @@ RestoreOutcome RestoreServerBackup(const DatabaseServer& server, const QString& 
   args << QStringLiteral("--single-transaction") << QStringLiteral("--exit-on-error") << QStringLiteral("--no-owner")
        << QStringLiteral("--no-privileges") << QStringLiteral("--verbose")
        << QStringLiteral("--dbname=") + DatabaseNameForFile(server, restore_file) << backup_file;
-  if (!RunTool(pg_restore, args, QStringLiteral("processing data for table"), progress, 20, 85, detail) ||
+  const ToolPassword password(server);
+  if (!RunTool(pg_restore, args, QStringLiteral("processing data for table"), progress, 20, 85, detail, &password) ||
       !CheckRestored(server, restore_file, detail)) {
     admin.Remove(restore_file);
     return RestoreOutcome::kRefused;
@@ -223,6 +268,18 @@ RestoreOutcome RestoreServerBackup(const DatabaseServer& server, const QString& 
       return RestoreOutcome::kInUse;
     }
     return RestoreOutcome::kFailed;
+  }
+  // The backup was loaded without its rights: the year's are given again.
+  {
+    Database year(QStringLiteral("cabdesk_restore_rights"));
+    year.UseServer(server);
+    if (year.Open(year_file, detail) == OpenResult::kOk) {
+      try {
+        ApplyServerPrivileges(year);
+      } catch (const DbError& e) {
+        SetDetail(detail, QString::fromStdString(e.what()));
+      }
+    }
   }
   Tell(progress, 100);
   return RestoreOutcome::kDone;

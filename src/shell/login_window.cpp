@@ -101,6 +101,9 @@ void LoginWindow::showEvent(QShowEvent* event) {
 
 void LoginWindow::CheckYearFile() {
   if (!isVisible() || ctx_.state.database_base_path.isEmpty()) return;
+  // Signing in with the user's own role: the sign-in itself says when the year's database is
+  // not on the server.
+  if (ctx_.db.IsPostgres() && ctx_.db.Server().sign_in_as_user) return;
   // The year's file, or on a database server the year's database (no file on this computer).
   if (ctx_.db.YearExists(YearFileFromBase(ctx_.state.database_base_path))) return;
   ctx_.prompter.Inform(words::kMsgNoDatabaseFile, PromptIcon::kError);

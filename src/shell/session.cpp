@@ -13,6 +13,8 @@
 #include "data/open_words.h"
 #include "data/platform_files.h"
 #include "data/server_link.h"
+#include "data/database_server.h"
+#include "data/server_roles.h"
 #include "data/settings_record.h"
 #include "data/yearly_files.h"
 #include "shell/program_state.h"
@@ -120,6 +122,13 @@ namespace {
 void InsertFirstAdministrator(Database& db, const QString& admin_name, const QString& password) {
   Transaction t(db);
   db.Run(QStringLiteral("INSERT INTO Service DEFAULT VALUES"));
+  if (db.IsPostgres()) {
+    // On a server: the rights of the year, and the administrator's own role with his password.
+    ApplyServerPrivileges(db);
+    ServerAddUser(db, 1, admin_name, password, true, EncodeField(QStringLiteral("1")), EncodeField(QString(12, QLatin1Char('1'))));
+    t.Commit();
+    return;
+  }
   db.Run(QStringLiteral("Insert Into System (R, UserName, PassWord, Type, MG) Values (1, :P1, :P2, :P3, :P4)"),
          {{QStringLiteral(":P1"), admin_name},
           {QStringLiteral(":P2"), HashPassword(password)},
@@ -240,6 +249,44 @@ SignInResult FailedRead(const Database& db, const DbError& e, QString* message) 
   }
   if (message) *message = WithFailureCause(open_words::kMsgCannotOpen.arg(ShownPath(db.FilePath()), QString()), e);
   return SignInResult::kCannotOpen;
+bool SaysRefusedLogin(const QString& detail) {
+  return detail.contains(QLatin1String("password authentication failed")) ||
+         detail.contains(QLatin1String("no password supplied")) ||
+         (detail.contains(QLatin1String("role \"")) && detail.contains(QLatin1String("does not exist")));
+}
+
+// On a server where each user signs in as his own role: the connection is made (again) as the
+// typed user with the typed password, and the server says whether they are right. The same user
+// signing in again on the open connection (a new day) has his password checked by the server.
+SignInResult OpenAsUser(Database& db, const QString& file, const QString& user_name, const QString& password,
+                        QString* message) {
+  if (user_name.isEmpty() || password.isEmpty()) return SignInResult::kWrongUser;
+  if (db.IsOpen() && db.HasSignIn() && db.FilePath() == file &&
+      RoleNameForUser(db.Server(), user_name) == db.ToolServer().user) {
+    return db.ServerAcceptsPassword(file, user_name, password) ? SignInResult::kSignedIn : SignInResult::kWrongUser;
+  }
+  db.Close();
+  db.SetSignIn(user_name, password);
+  QString detail;
+  const OpenResult opened = db.Open(file, &detail);
+  if (opened == OpenResult::kOk) return SignInResult::kSignedIn;
+  db.ClearSignIn();
+  const QString name = DatabaseNameForFile(db.Server(), file);
+  if (opened == OpenResult::kNoServer && SaysRefusedLogin(detail)) return SignInResult::kWrongUser;
+  if (opened == OpenResult::kNoServer && detail.contains(QLatin1String("permission denied for database"))) {
+    if (message) *message = words::kMsgNotAUserOfThisYear.arg(user_name, name);
+    return SignInResult::kCannotOpen;
+  }
+  if (opened == OpenResult::kNoServer) {
+    // Unreachable, or refusing for a reason of its own: named, with "try again"; never damage.
+    if (message) *message = ServerFailureText(db.Server(), name, detail);
+    return SignInResult::kNoServer;
+  }
+  if (message) {
+    *message = opened == OpenResult::kMissing ? words::kMsgServerDatabaseMissing.arg(name, ServerDisplayName(db.Server()))
+                                              : OpenFailureText(opened, file, detail);
+  }
+  return opened == OpenResult::kDamaged ? SignInResult::kDatabaseDamaged : SignInResult::kCannotOpen;
 }
 
 }  // namespace
@@ -248,6 +295,11 @@ SignInResult SignIn(Database& db, ProgramState& state, const QString& date_text,
                     const QString& password, QString* message) {
   state.work_date = date_text.trimmed();
   if (state.start_date.left(4) != state.work_date.left(4)) return SignInResult::kOtherYear;
+  const bool as_user = db.IsPostgres() && db.Server().sign_in_as_user;
+  if (as_user) {
+    const SignInResult opened = OpenAsUser(db, YearFileFromBase(state.database_base_path), user_name, password, message);
+    if (opened != SignInResult::kSignedIn) return opened;
+  }
   // Closed when its file was missing or replaced: the file found again (the location window, a
   // disk mounted again) is opened here; nothing is ever created in its place. A server
   // connection found broken (the server restarted) is opened again the same way.
@@ -268,12 +320,21 @@ SignInResult SignIn(Database& db, ProgramState& state, const QString& date_text,
   try {
     OpenDatabaseTables(db);
   } catch (const DbError& e) {
+    // An upgrade the signed-in role may not make is the owner's work, not damage.
+    if (e.OnServer() && e.SqlState() == QLatin1String("42501")) {
+      if (message) {
+        *message = words::kMsgServerNeedsOwner.arg(DatabaseNameForFile(db.Server(), db.FilePath()),
+                                                   ServerDisplayName(db.Server()), QString::fromStdString(e.what()));
+      }
+      return SignInResult::kCannotOpen;
+    }
     return FailedRead(db, e, message);
   }
   ReadLoginSettings(db, state);
   std::optional<UserRow> user;
   try {
-    user = CheckCredentials(db, user_name, password);
+    // Signed in as his own role, the server has checked the password already.
+    user = as_user ? FindUser(db, user_name) : CheckCredentials(db, user_name, password);
   } catch (const DbError& e) {
     return FailedRead(db, e, message);
   }

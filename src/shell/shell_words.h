@@ -87,5 +87,15 @@ inline const QString kMsgCannotCreate = QString::fromUtf8("ساختن بانک �
 // Several desks on one PostgreSQL server.
 inline const QString kAskCreateServerDatabase = QString::fromUtf8(
     "بانک اطلاعاتي اين سال (%1) روي سرور %2 پيدا نشد.\nآيا بانک اطلاعاتي جديد ساخته شود؟");
+// Signing in on a server as the user's own role.
+inline const QString kMsgServerDatabaseMissing = QString::fromUtf8(
+    "بانک اطلاعاتي اين سال (%1) روي سرور %2 پيدا نشد.\n"
+    "پيشوند نام بانک (NamePrefix در گروه [Database] فايل تنظيمات) را بررسي کنيد. "
+    "بانک اطلاعاتي سال را فقط صاحب بانک ها روي سرور مي سازد (scripts/server)");
+inline const QString kMsgServerNeedsOwner = QString::fromUtf8(
+    "بانک اطلاعاتي %1 روي سرور %2 بايد به نسخه تازه برنامه درآيد و اين کار فقط از صاحب بانک ها برمي آيد:\n"
+    "scripts/server را روي سرور دوباره اجرا کنيد.\n%3");
+inline const QString kMsgNotAUserOfThisYear = QString::fromUtf8(
+    "کاربر %1 در بانک اطلاعاتي اين سال (%2) تعريف نشده است");
 inline const QString kMsgNoSourceYear = QString::fromUtf8("بانک اطلاعاتي سال ديگري براي ساختن سال جديد پيدا نشد");
 }  // namespace cabdesk::words

@@ -4,8 +4,10 @@
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "data/database.h"
+#include "data/server_roles.h"
 #include "shell/shell_words.h"
 
 namespace cabdesk {
@@ -30,8 +32,14 @@ UserRow RowFromQuery(const QSqlQuery& q) {
   row.type = DecodeField(q.value(QStringLiteral("Type")).toString()).toInt(&ok);
   if (!ok) row.type = -1;
   row.permissions = DecodeField(q.value(QStringLiteral("MG")).toString());
-  row.stored_password = q.value(QStringLiteral("PassWord")).toString();
+  if (q.record().indexOf(QStringLiteral("PassWord")) >= 0) row.stored_password = q.value(QStringLiteral("PassWord")).toString();
   return row;
+}
+
+// On a server System keeps no password (the server checks it) and a desk may not read its
+// PassWord column at all.
+QString UserColumns(const Database& db) {
+  return db.IsPostgres() ? QStringLiteral("R, UserName, Type, MG") : QStringLiteral("*");
 }
 
 }  // namespace
@@ -78,7 +86,7 @@ bool VerifyPassword(const QString& stored, const QString& typed) {
 }
 
 std::optional<UserRow> FindUser(Database& db, const QString& name) {
-  QSqlQuery q = db.Run(QStringLiteral("Select * From System where UserName=:P1 ORDER BY R"),
+  QSqlQuery q = db.Run(QStringLiteral("Select %1 From System where UserName=:P1 ORDER BY R").arg(UserColumns(db)),
                        {{QStringLiteral(":P1"), name}});
   if (!q.next()) return std::nullopt;
   return RowFromQuery(q);
@@ -87,13 +95,13 @@ std::optional<UserRow> FindUser(Database& db, const QString& name) {
 std::vector<UserRow> ListUsers(Database& db, const QString& current_user_name, bool is_administrator) {
   QSqlQuery q;
   if (!is_administrator) {
-    q = db.Run(QStringLiteral("Select * From System Where UserName=:P1 ORDER BY R"),
+    q = db.Run(QStringLiteral("Select %1 From System Where UserName=:P1 ORDER BY R").arg(UserColumns(db)),
                {{QStringLiteral(":P1"), current_user_name}});
   } else if (current_user_name != kUniversalUserName) {
-    q = db.Run(QStringLiteral("Select * From System Where UserName<>:P1 ORDER BY R"),
+    q = db.Run(QStringLiteral("Select %1 From System Where UserName<>:P1 ORDER BY R").arg(UserColumns(db)),
                {{QStringLiteral(":P1"), kUniversalUserName}});
   } else {
-    q = db.Run(QStringLiteral("Select * From System ORDER BY R"));
+    q = db.Run(QStringLiteral("Select %1 From System ORDER BY R").arg(UserColumns(db)));
   }
   std::vector<UserRow> rows;
   while (q.next()) rows.push_back(RowFromQuery(q));
@@ -103,6 +111,11 @@ std::vector<UserRow> ListUsers(Database& db, const QString& current_user_name, b
 std::optional<UserRow> CheckCredentials(Database& db, const QString& name, const QString& password) {
   auto row = FindUser(db, name);
   if (!row || row->user_name.isEmpty()) return std::nullopt;
+  if (db.IsPostgres()) {
+    // The server checks the password of the user's own role.
+    if (!db.ServerAcceptsPassword(db.FilePath(), row->user_name, password)) return std::nullopt;
+    return row;
+  }
   if (!VerifyPassword(row->stored_password, password)) return std::nullopt;
   return row;
 }
@@ -124,6 +137,14 @@ UserSaveResult CreateUser(Database& db, const QString& type_text, const QString&
   }
   try {
     if (FindUser(db, user_name)) return UserSaveResult::kDuplicateName;
+    if (db.IsPostgres()) {
+      // The user's own role with his password, made by the owner's function for an administrator.
+      Transaction t(db);
+      const int r = db.Scalar(QStringLiteral("Select COALESCE(MAX(R), 0) From System")).toInt() + 1;
+      ServerAddUser(db, r, user_name, password, type_code == QLatin1String("1"), EncodeField(type_code), EncodeField(permissions));
+      t.Commit();
+      return UserSaveResult::kSaved;
+    }
     const QString hash = HashPassword(password);
     Transaction t(db);
     const int r = db.Scalar(QStringLiteral("Select COALESCE(MAX(R), 0) From System")).toInt() + 1;
@@ -146,6 +167,12 @@ UserSaveResult UpdateUser(Database& db, int r, const QString& user_name, const Q
     return UserSaveResult::kInvalid;
   }
   try {
+    if (db.IsPostgres()) {
+      Transaction t(db);
+      ServerChangeUser(db, r, password, EncodeField(permissions));
+      t.Commit();
+      return UserSaveResult::kSaved;
+    }
     const QString hash = HashPassword(password);
     Transaction t(db);
     QSqlQuery q = db.Run(QStringLiteral("Update System Set PassWord=:P1, MG=:P2 Where R=:P3"),
@@ -164,7 +191,11 @@ UserSaveResult UpdateUser(Database& db, int r, const QString& user_name, const Q
 bool DeleteUser(Database& db, int r) {
   try {
     Transaction t(db);
-    db.Run(QStringLiteral("delete from System where R=:P1"), {{QStringLiteral(":P1"), r}}).finish();
+    if (db.IsPostgres()) {
+      ServerRemoveUser(db, r);
+    } else {
+      db.Run(QStringLiteral("delete from System where R=:P1"), {{QStringLiteral(":P1"), r}}).finish();
+    }
     t.Commit();
     return true;
   } catch (const DbError&) {

@@ -6,6 +6,7 @@
 #include "data/database.h"
 #include "data/database_server.h"
 #include "data/pg_dialect.h"
+#include "calls/caller_id_sources.h"
 
 using namespace cabdesk;
 
@@ -49,6 +50,60 @@ class DatabaseServerTest : public QObject {
     QCOMPARE(server.port, port);
     QCOMPARE(server.user, user);
     QCOMPARE(server.name_prefix, prefix);
+  }
+
+  // A value the program does not know is refused, naming the key and the values allowed; a
+  // value line carrying a comment (as a sample pasted with its notes) is such a value, never
+  // taken for the default (a local file in place of the server).
+  void refusesUnknownValues_data() {
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QString>("key");      // as the message names it; empty: no refusal
+    QTest::addColumn<QString>("allowed");  // a part of the allowed values the message shows
+    QTest::newRow("good server") << QStringLiteral("[Database]\nBackend=postgresql\nHost=db1\nPort=5432\nNamePrefix=north_\n")
+                                 << QString() << QString();
+    QTest::newRow("good caller-ID") << QStringLiteral("[CallerId]\nSource=ncid\nNcidHost=10.0.0.5\nNcidPort=3333\n") << QString()
+                                    << QString();
+    QTest::newRow("unknown backend") << QStringLiteral("[Database]\nBackend=oracle\n") << QStringLiteral("[Database] Backend")
+                                     << QStringLiteral("postgresql");
+    QTest::newRow("backend with a comment") << QStringLiteral("[Database]\nBackend=postgresql   # the agency's server\n")
+                                            << QStringLiteral("[Database] Backend") << QStringLiteral("sqlite");
+    QTest::newRow("host with a comment") << QStringLiteral("[Database]\nBackend=postgresql\nHost=db1 # main office\n")
+                                         << QStringLiteral("[Database] Host") << QString();
+    QTest::newRow("port with a comment") << QStringLiteral("[Database]\nBackend=postgresql\nPort=5432 # default\n")
+                                         << QStringLiteral("[Database] Port") << QStringLiteral("65535");
+    QTest::newRow("port not a number") << QStringLiteral("[Database]\nBackend=postgresql\nPort=five\n")
+                                       << QStringLiteral("[Database] Port") << QStringLiteral("65535");
+    QTest::newRow("prefix with a comment") << QStringLiteral("[Database]\nBackend=postgresql\nNamePrefix=cabdesk_ # one per agency\n")
+                                           << QStringLiteral("[Database] NamePrefix") << QStringLiteral("_");
+    QTest::newRow("unknown caller-ID source") << QStringLiteral("[CallerId]\nSource=modem\n") << QStringLiteral("[CallerId] Source")
+                                              << QStringLiteral("serial");
+    QTest::newRow("caller-ID source with a comment") << QStringLiteral("[CallerId]\nSource=none # this desk has no line\n")
+                                                     << QStringLiteral("[CallerId] Source") << QStringLiteral("ncid");
+    QTest::newRow("caller-ID port out of range") << QStringLiteral("[CallerId]\nSource=ncid\nNcidPort=70000\n")
+                                                 << QStringLiteral("[CallerId] NcidPort") << QStringLiteral("65535");
+  }
+  void refusesUnknownValues() {
+    QFETCH(QString, ini);
+    QFETCH(QString, key);
+    QFETCH(QString, allowed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CabDesk.conf"));
+    {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(ini.toUtf8());
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    QString problem;
+    const DatabaseServer server = ReadDatabaseServer(settings, &problem);
+    if (problem.isEmpty()) problem = CheckCallerIdSettings(settings);
+    if (key.isEmpty()) {
+      QVERIFY2(problem.isEmpty(), qPrintable(problem));
+      return;
+    }
+    QVERIFY2(problem.contains(key), qPrintable(problem));
+    QVERIFY2(problem.contains(allowed), qPrintable(problem));
+    QVERIFY2(problem.contains(path), qPrintable(problem));
   }
 
   void defaultsWrittenHoldNoSecret() {

@@ -14,6 +14,7 @@
 #include <zlib.h>
 
 #include "data/database.h"
+#include "data/platform_files.h"
 #include "data/yearly_files.h"
 #include "maintenance/backup.h"
 
@@ -157,6 +158,9 @@ class BackupTest : public QObject {
     for (auto it = f.before.cbegin(); it != f.before.cend(); ++it) QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
     // The working copy and the backup on the volume are the same bytes.
     QCOMPARE(ReadAll(f.working), ReadAll(f.backup));
+    // Every customer's data: readable by the owner alone, whatever the umask.
+    QCOMPARE(FileMode(f.working), 0600);
+    QCOMPARE(FileMode(f.backup), 0600);
     {
       Database db(QStringLiteral("work"));
       QCOMPARE(db.Open(f.live), OpenResult::kOk);

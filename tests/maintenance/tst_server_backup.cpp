@@ -8,6 +8,7 @@
 
 #include "data/database.h"
 #include "data/desk_registry.h"
+#include "data/platform_files.h"
 #include "data/yearly_files.h"
 #include "maintenance/server_backup.h"
 
@@ -77,6 +78,9 @@ class ServerBackupTest : public QObject {
     QCOMPARE(QFileInfo(request.target).fileName(), QStringLiteral("BackupCabDesk_1405.dump"));
     QVERIFY(QFileInfo(request.target).size() > 0);
     QVERIFY(!QFile::exists(request.working_copy + QStringLiteral(".part")));
+    // Every customer's data: readable by the owner alone, whatever the umask.
+    QCOMPARE(FileMode(request.working_copy), 0600);
+    QCOMPARE(FileMode(request.target), 0600);
     QVERIFY(!steps.empty());
     QVERIFY(std::is_sorted(steps.begin(), steps.end()));
     QCOMPARE(steps.back(), 100);
