@@ -9,11 +9,11 @@
 #include "calls/call_log.h"
 #include "data/database.h"
 #include "data/failure_cause.h"
+#include "data/database_server.h"
 #include "data/fault_points.h"
 #include "data/open_words.h"
 #include "data/platform_files.h"
 #include "data/server_link.h"
-#include "data/database_server.h"
 #include "data/server_roles.h"
 #include "data/settings_record.h"
 #include "data/yearly_files.h"
@@ -249,6 +249,8 @@ SignInResult FailedRead(const Database& db, const DbError& e, QString* message) 
   }
   if (message) *message = WithFailureCause(open_words::kMsgCannotOpen.arg(ShownPath(db.FilePath()), QString()), e);
   return SignInResult::kCannotOpen;
+}
+
 bool SaysRefusedLogin(const QString& detail) {
   return detail.contains(QLatin1String("password authentication failed")) ||
          detail.contains(QLatin1String("no password supplied")) ||
@@ -349,6 +351,26 @@ SignInResult SignIn(Database& db, ProgramState& state, const QString& date_text,
   return SignInResult::kSignedIn;
 }
 
+namespace {
+
+// Calls carried into another year's list leave the old year's list (its archive keeps them), so a
+// desk crossing midnight later does not carry them a second time.
+void RemoveCarriedCalls(const DatabaseServer& server, const QString& file, const QString& date,
+                        const std::vector<CallRow>& calls) {
+  Database old(QStringLiteral("cabdesk_old_year_calls"));
+  old.UseServer(server);
+  if (old.Open(file) != OpenResult::kOk) return;
+  try {
+    Transaction t(old);
+    for (const CallRow& c : calls) DeleteCall(old, date, c.r, c.line);
+    t.Commit();
+  } catch (const DbError&) {
+  }
+  old.Close();
+}
+
+}  // namespace
+
 DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& now, QDate& last_day) {
   const QDate today = now.date();
   // The first tick compares with the day the working date was computed from, not with its own
@@ -400,11 +422,14 @@ DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& n
     return DayChange::kNewDay;
   }
   // Another year's file: the calls still listed go into its list, so the callers are not lost.
+  // They are written there before they leave the old list: a failure between the two leaves a
+  // call in both lists, never in neither.
   std::vector<CallRow> open_calls;
   try {
     open_calls = OpenCalls(db, old_date);
   } catch (const DbError&) {
   }
+  const QString old_file = db.FilePath();
   auto carry = [&] {
     if (open_calls.empty()) return;
     try {
@@ -412,7 +437,9 @@ DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& n
       CarryCalls(db, open_calls, state.work_date);
       t.Commit();
     } catch (const DbError&) {
+      return;
     }
+    RemoveCarriedCalls(db.Server(), old_file, old_date, open_calls);
   };
   db.Close();
   if (!db.YearExists(file)) {

@@ -10,6 +10,7 @@
 #include "app/service_wiring.h"
 #include "calls/call_intake_window.h"
 #include "calls/calls_words.h"
+#include "data/database_server.h"
 #include "data/yearly_files.h"
 #include "drivers/queue_words.h"
 #include "drivers/turn_queues.h"
@@ -187,10 +188,10 @@ class YearSwitchTest : public QObject {
     const QString first = Call(1, 1, evening.time(), kReza);
     const QString second = Call(2, 2, second_call, calls_words::kUnknownCaller);
     if (new_year) {
-      // Every call still listed is in the new year's list, with its number, time and line; the
-      // last year's file keeps its day as it was.
+      // Every call still listed is in the new year's list, with its number, time and line, and
+      // has left last year's list (another desk crossing later must not carry it again).
       QCOMPARE(ListedCalls(new_file, new_date), save ? QStringList({second}) : QStringList({first, second}));
-      QCOMPARE(ListedCalls(old_file, old_date), save ? QStringList({second}) : QStringList({first, second}));
+      QCOMPARE(ListedCalls(old_file, old_date), QStringList());
     } else {
       // The caller who rang after midnight is in the new day's list; the call from before it
       // stays with its own day.
@@ -221,6 +222,32 @@ class YearSwitchTest : public QObject {
     CallHandOver h = PrepareDetailedRegistration(night.db, state, listed[0]);
     RemoveHandledCall(night.db, state, h, NewCustomerBoxes{});
     QVERIFY(OpenCalls(night.db, state.work_date).empty());
+  }
+
+  // Two desks on one server: the first to cross New Year's night carries the listed call; its
+  // operator registers it in the new year; the second desk, crossing later, must not bring it back.
+  void laterDeskDoesNotCarryTheCallAgain() {
+    if (DefaultDatabaseServer().backend != Backend::kPostgres) QSKIP("one desk holds a yearly file alone");
+    Night night(QDateTime(QDate(2027, 3, 20), QTime(23, 59, 10)));
+    night.script.Expect(QStringLiteral("TForm51"), [&](QDialog* list) { Press(list, Qt::Key_Escape); });
+    night.Ring(QStringLiteral("02122334455"), 3, night.now);
+    const QString old_file = YearFileFromBase(night.state.database_base_path);
+    Database other_desk(QStringLiteral("other_desk"));
+    QCOMPARE(other_desk.Open(old_file), OpenResult::kOk);
+    ProgramState other_state = night.state;
+    QDate other_last_day;
+
+    QDate last_day;
+    const QDateTime after(QDate(2027, 3, 21), QTime(0, 0, 1));
+    QCOMPARE(RollOverIfNewDay(night.db, night.state, after, last_day), DayChange::kNewYearRestart);
+    const QString new_file = YearFilePath(night.state.database_folder, 1406);
+    QCOMPARE(ListedCalls(new_file, night.state.work_date), QStringList({Call(1, 3, QTime(23, 59, 10), kReza)}));
+    QCOMPARE(night.db.Open(new_file), OpenResult::kOk);
+    DeleteCall(night.db, night.state.work_date, 1, 3);  // registered
+
+    QCOMPARE(RollOverIfNewDay(other_desk, other_state, after.addSecs(60), other_last_day), DayChange::kNewDay);
+    QCOMPARE(other_desk.FilePath(), new_file);
+    QCOMPARE(ListedCalls(new_file, night.state.work_date), QStringList());
   }
 
   // Each window in which a service is typed holds the change of day for as long as it is open.
