@@ -27,7 +27,9 @@ QString ConfigReader::Raw(const QString& key, bool* present) {
 
 void ConfigReader::Refuse(const QString& key, const QString& value, const QString& allowed) {
   if (!problem_.isEmpty()) return;
-  problem_ = config_words::kMsgBadValue.arg(QStringLiteral("[%1] %2").arg(group_, key), value, allowed,
+  // Latin key and value kept left to right inside the Persian text.
+  problem_ = config_words::kMsgBadValue.arg(QStringLiteral("\u2066[%1] %2\u2069").arg(group_, key),
+                                            QStringLiteral("\u2066") + value + QStringLiteral("\u2069"), allowed,
                                             QStringLiteral("\u2066") + settings_.fileName() + QStringLiteral("\u2069"));
 }
 
