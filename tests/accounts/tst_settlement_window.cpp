@@ -18,6 +18,7 @@
 #include "reports/report_preview_window.h"
 #include "settlement_fixture.h"
 #include "services/type_text.h"
+#include "support/fault_trigger.h"
 #include "support/test_support.h"
 
 using namespace cabdesk;
@@ -188,7 +189,7 @@ class SettlementWindowTest : public QObject {
   void driverSettlementFailureIsTold() {
     Fixture f;
     f.Trip3("1405/09/03", words::kPardakhtPaid, "50000", "5000");
-    f.db.Run(QStringLiteral("CREATE TRIGGER fail BEFORE UPDATE ON R_AS BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    testing::AddFaultTrigger(f.db, QStringLiteral("fail"), QStringLiteral("BEFORE UPDATE ON R_AS"), QStringLiteral("x"));
     DriverAccountWindow win(f.ctx, f.links);
     win.show();
     win.ChooseDriver();

@@ -26,6 +26,7 @@
 #include "awards/winners_window.h"
 #include "shell/main_window.h"
 #include "shell/program_state.h"
+#include "support/fault_trigger.h"
 #include "support/test_support.h"
 
 using namespace cabdesk;
@@ -141,7 +142,8 @@ class AwardWindowsTest : public QObject {
     TwoCustomers(app.f);
     if (prize) app.f.Prizes(Month(3));
     if (fails) {
-      app.f.db.Run("CREATE TRIGGER refuse AFTER INSERT ON GMR_Temp WHEN NEW.R = 3 BEGIN SELECT RAISE(ABORT, 'x'); END");
+      testing::AddFaultTrigger(app.f.db, QStringLiteral("refuse"), QStringLiteral("AFTER INSERT ON GMR_Temp"), QStringLiteral("x"),
+                               QStringLiteral("NEW.R = 3"));
     }
     FixedGenerator g({});
     DrawWindow window(app.ctx, g, nullptr, 0);

@@ -677,7 +677,8 @@ class CallWindowsTest : public QObject {
     constexpr int kCalls = 1000;
     app.db.Run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                               "INSERT INTO Arshive (R, Line, DateT, TimeT, TelT, NameT, FamilyT) "
-                              "SELECT i, 1, printf('1405/%02d/01', 12 - i % 12), '10:00:00', "
+                              "SELECT i, 1, '1405/' || CASE WHEN 12 - i % 12 < 10 THEN '0' ELSE '' END || (12 - i % 12) || '/01', "
+                              "'10:00:00', "
                               "CASE WHEN i % 10 = 0 THEN '0912' || i ELSE '021' || i END, 'n', 'f' FROM n")
                    .arg(kCalls));
     const QString last_tel =

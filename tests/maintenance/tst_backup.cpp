@@ -98,6 +98,7 @@ void MakeYearFile(const QString& file, int bulk = 0) {
       "INSERT INTO GMR (Sal, Mah, GM) VALUES (1405, '9', 'x')",
       "INSERT INTO GMR_Temp (R, Name, Code) VALUES (1, 'y', '7')",
       "INSERT INTO GMR_Log (R, Sal, Mah) VALUES (1, 1405, '9')",
+      "INSERT INTO Desks (Id, Name, Host, Pid, Seen) VALUES ('d1', 'Reception', 'pc-12', 1, 1)",
       "INSERT INTO Log (R, Line, TelT, DateT) VALUES (1, 2, '02188776655', '1405/09/22')",
       "INSERT INTO Arshive (R, Line, TelT, DateT) VALUES (1, 2, '02188776655', '1405/09/22')",
       "INSERT INTO Morakhasi (Code, Name, \"DO\", DII) VALUES (10, 'علي', '1405/09/01', 0)",
@@ -154,7 +155,7 @@ class BackupTest : public QObject {
   void roundTripRestoresEveryTable() {
     Fixture f;
     Prepare(f);
-    QCOMPARE(f.before.size(), 16);  // the fifteen tables and the draws' record
+    QCOMPARE(f.before.size(), 17);  // the fifteen tables, the draws' record and the desks
     for (auto it = f.before.cbegin(); it != f.before.cend(); ++it) QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
     // The working copy and the backup on the volume are the same bytes.
     QCOMPARE(ReadAll(f.working), ReadAll(f.backup));
