@@ -255,6 +255,8 @@ void MainWindow::Tick() {
     case DayChange::kFailed:
       timer1_.stop();
       timer2_.stop();
+      // Never silently: the operator is told which file or database and why.
+      if (!ctx_.state.day_change_failure.isEmpty()) ctx_.prompter.Inform(ctx_.state.day_change_failure);
       return Quit(1);
   }
   if (!timer2_.isActive()) timer2_.start();

@@ -60,6 +60,8 @@ struct ProgramState {
   // first call number the old working date gave after the clock passed midnight (0: not waiting).
   int day_change_holds = 0;
   int first_call_after_midnight = 0;
+  // Why the last change of day or year failed, for the operator (empty when it did not).
+  QString day_change_failure;
 
   int WorkYear() const { return work_date.left(4).toInt(); }
   // DatabaseBasePath recomputed from the folder and the working date.

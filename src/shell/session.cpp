@@ -416,6 +416,7 @@ DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& n
         state.RefreshBasePath();
         return DayChange::kSameDay;
       }
+      state.day_change_failure = WithFailureCause(words::kMsgDayChangeFailed.arg(ShownPath(file)), e);
       return DayChange::kFailed;
     }
     if (first_carried > 0 && old_date != state.work_date) MoveCallsToDay(db, old_date, first_carried, state.work_date);
@@ -443,18 +444,28 @@ DayChange RollOverIfNewDay(Database& db, ProgramState& state, const QDateTime& n
   };
   db.Close();
   if (!db.YearExists(file)) {
-    const NewYearResult made = CreateNewYearFile(db, state.database_folder, state.WorkYear());
-    if (made != NewYearResult::kCreated) return DayChange::kFailed;
+    QString detail;
+    const NewYearResult made = CreateNewYearFile(db, state.database_folder, state.WorkYear(), &detail);
+    if (made != NewYearResult::kCreated) {
+      state.day_change_failure = WithFailureCause(words::kMsgDayChangeFailed.arg(ShownPath(file)), detail);
+      return DayChange::kFailed;
+    }
     if (!open_calls.empty() && db.Open(file) == OpenResult::kOk) {
       carry();
       db.Close();
     }
     return DayChange::kNewYearRestart;
   }
-  if (db.Open(file) != OpenResult::kOk) return DayChange::kFailed;
+  QString detail;
+  const OpenResult opened = db.Open(file, &detail);
+  if (opened != OpenResult::kOk) {
+    state.day_change_failure = OpenFailureText(opened, file, detail);
+    return DayChange::kFailed;
+  }
   try {
     OpenDatabaseTables(db);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    state.day_change_failure = WithFailureCause(words::kMsgDayChangeFailed.arg(ShownPath(file)), e);
     return DayChange::kFailed;
   }
   carry();

@@ -21,6 +21,8 @@ CABDESK_WORD(kAskExit, "آيا ميخواهيد ازبرنامه خارج شوي
 CABDESK_WORD(kMsgNoDatabaseFile, "فايل بانک اطلاعاتي وجود ندارد لطفا مسير بانک اطلاعاتي برنامه را درست تنظيم کنيد");
 CABDESK_WORD(kMsgDatabaseDamaged, "دربانك اطلاعات اختلال ايجاد شده لطفا اطلاعات را بازيابي نماييد");
 CABDESK_WORD(kMsgRestart, "لطفا برنامه را مجددا اجرا نماييد");
+// %1 the year file or server database; the cause follows on a line of its own.
+CABDESK_WORD(kMsgDayChangeFailed, "بانک اطلاعاتي روز جديد آماده نشد: %1\nبرنامه بسته مي شود؛ اطلاعات ثبت شده محفوظ است. پس از رفع مشکل برنامه را مجددا اجرا نماييد");
 
 // Users
 CABDESK_WORD(kUsersCaption, "رمزگذاري");

@@ -11,6 +11,8 @@
 #include "calls/call_intake_window.h"
 #include "calls/calls_words.h"
 #include "data/database_server.h"
+#include "data/data_words.h"
+#include "data/fault_points.h"
 #include "data/yearly_files.h"
 #include "drivers/queue_words.h"
 #include "drivers/turn_queues.h"
@@ -20,6 +22,7 @@
 #include "shell/main_window.h"
 #include "shell/session.h"
 #include "shell/shell_words.h"
+#include "support/fault_vfs.h"
 #include "support/modal_script.h"
 #include "support/test_support.h"
 
@@ -105,6 +108,13 @@ QStringList Services(const QString& file) {
 
 // A key pressed where the window's focus is.
 void Press(QDialog* w, Qt::Key key) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, key); }
+
+// The disk fills just as the new year's file is compacted.
+void FillDiskBeforeCompaction(const char* point) {
+  if (qstrcmp(point, fault_points::kNewYearBeforeCompact) == 0) {
+    testing::FaultVfs::Install().Arm(testing::kFaultWrite, 1, SQLITE_FULL, /*persist=*/true);
+  }
+}
 
 QString Call(int r, int line, const QTime& time, const QString& name) {
   return QStringList({QString::number(r), QString::number(line), LongTimeText(time), name}).join(QLatin1Char('|'));
@@ -222,6 +232,30 @@ class YearSwitchTest : public QObject {
     CallHandOver h = PrepareDetailedRegistration(night.db, state, listed[0]);
     RemoveHandledCall(night.db, state, h, NewCustomerBoxes{});
     QVERIFY(OpenCalls(night.db, state.work_date).empty());
+  }
+
+  // The new year's file cannot be made (the disk fills): the program ends, but never without a
+  // word: the operator reads which file and why, and last year's file keeps every call.
+  void failedNewYearIsTold() {
+    if (DefaultDatabaseServer().backend == Backend::kPostgres) QSKIP("the file's disk");
+    testing::FaultVfs& vfs = testing::FaultVfs::Install();
+    Night night(QDateTime(QDate(2027, 3, 20), QTime(23, 59, 10)));
+    night.script.Expect(QStringLiteral("TForm51"), [&](QDialog* list) { Press(list, Qt::Key_Escape); });
+    night.Ring(QStringLiteral("02122334455"), 3, night.now);
+    const QString old_file = night.db.FilePath();
+    const QString old_date = night.state.work_date;
+    SetFaultHandler(&FillDiskBeforeCompaction);
+    night.now = QDateTime(QDate(2027, 3, 21), QTime(0, 0, 1));
+    night.main->Tick();
+    SetFaultHandler(nullptr);
+    vfs.Reset();
+    QCOMPARE(night.quit_code, 1);
+    QCOMPARE(night.prompter.messages.size(), 1);
+    const QString told = night.prompter.messages.front();
+    QVERIFY2(told.contains(words::kMsgDayChangeFailed.section(QLatin1Char(':'), 0, 0)), qPrintable(told));
+    QVERIFY2(told.contains(words::kCauseDiskFull), qPrintable(told));
+    QVERIFY(!QFile::exists(YearFilePath(night.state.database_folder, 1406)));
+    QCOMPARE(ListedCalls(old_file, old_date).size(), 1);
   }
 
   // Two desks on one server: the first to cross New Year's night carries the listed call; its
