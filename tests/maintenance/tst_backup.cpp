@@ -348,7 +348,8 @@ class BackupTest : public QObject {
   // The integrity check of a large backup moves the gauge while it runs.
   void integrityCheckShowsProgress() {
     Fixture f;
-    Prepare(f, 6000);
+    // Large enough that the check outlasts several of the gauge's 40 ms ticks on a fast, idle machine.
+    Prepare(f, 40000);
     QList<int> during;
     QVERIFY(CheckDatabaseFile(f.live, nullptr, [&](int p) { during << p; }, 80, 90));
     QVERIFY2(during.size() >= 3, qPrintable(QString::number(during.size())));
