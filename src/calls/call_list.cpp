@@ -32,15 +32,14 @@ QString TodayCallsSql() {
       "a.Line=Log.Line limit 1), TelT) as TelT, NameT, FamilyT, R, CodeT, AddT From Log Where DateT=:P1 ORDER BY R DESC");
 }
 
-std::optional<CallRow> ReadCall(const Database& db, const QString& work_date, int r, int line) {
-  QSqlQuery q = db.Run(QStringLiteral("select R, Line, CodeT, DateT, TimeT, coalesce((select a.TelT from Arshive a "
-                                      "where a.DateT=Log.DateT and a.R=Log.R and a.Line=Log.Line limit 1), TelT), "
-                                      "NameT, FamilyT, AddT from Log where DateT=:P1 and R=:P2 and Line=:P3"),
-                       {{QStringLiteral(":P1"), work_date}, {QStringLiteral(":P2"), r}, {QStringLiteral(":P3"), line}});
-  if (!q.next()) return std::nullopt;
-  CallRow c;
-  c.r = q.value(0).toInt();
-  c.line = q.value(1).toInt();
+namespace {
+
+// A Log row with its number as delivered (see above), in the order FillCall reads it.
+const QString kCallColumns = QStringLiteral(
+    "select R, Line, CodeT, DateT, TimeT, coalesce((select a.TelT from Arshive a "
+    "where a.DateT=Log.DateT and a.R=Log.R and a.Line=Log.Line limit 1), TelT), NameT, FamilyT, AddT from Log ");
+
+void FillCall(const QSqlQuery& q, CallRow& c) {
   c.code = q.value(2).toString();
   c.date = q.value(3).toString();
   c.time = q.value(4).toString();
@@ -48,6 +47,18 @@ std::optional<CallRow> ReadCall(const Database& db, const QString& work_date, in
   c.name = q.value(6).toString();
   c.family = q.value(7).toString();
   c.address = q.value(8).toString();
+}
+
+}  // namespace
+
+std::optional<CallRow> ReadCall(const Database& db, const QString& work_date, int r, int line) {
+  QSqlQuery q = db.Run(kCallColumns + QStringLiteral("where DateT=:P1 and R=:P2 and Line=:P3"),
+                       {{QStringLiteral(":P1"), work_date}, {QStringLiteral(":P2"), r}, {QStringLiteral(":P3"), line}});
+  if (!q.next()) return std::nullopt;
+  CallRow c;
+  c.r = q.value(0).toInt();
+  c.line = q.value(1).toInt();
+  FillCall(q, c);
   return c;
 }
 
@@ -100,22 +111,14 @@ bool DeleteAllCalls(Database& db, const QString& work_date, int* kept) {
 std::vector<CallRow> OpenCalls(const Database& db, const QString& work_date, int first_number) {
   const std::set<std::pair<int, int>> taken = CallsTakenElsewhere(db, work_date);
   std::vector<CallRow> calls;
-  QSqlQuery q = db.Run(QStringLiteral("select R, Line, CodeT, DateT, TimeT, coalesce((select a.TelT from Arshive a "
-                                      "where a.DateT=Log.DateT and a.R=Log.R and a.Line=Log.Line limit 1), TelT), "
-                                      "NameT, FamilyT, AddT from Log where DateT=:P1 and R>=:P2 order by R, Line"),
+  QSqlQuery q = db.Run(kCallColumns + QStringLiteral("where DateT=:P1 and R>=:P2 order by R, Line"),
                        {{QStringLiteral(":P1"), work_date}, {QStringLiteral(":P2"), first_number}});
   while (q.next()) {
     CallRow c;
     c.r = q.value(0).toInt();
     c.line = q.value(1).toInt();
     if (taken.count({c.r, c.line})) continue;
-    c.code = q.value(2).toString();
-    c.date = q.value(3).toString();
-    c.time = q.value(4).toString();
-    c.tel = q.value(5).toString();
-    c.name = q.value(6).toString();
-    c.family = q.value(7).toString();
-    c.address = q.value(8).toString();
+    FillCall(q, c);
     calls.push_back(c);
   }
   q.finish();
